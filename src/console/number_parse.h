@@ -1,0 +1,21 @@
+// The number syntax shared by typed lines and table files: decimal numbers
+// with an optional point and exponent, and "&" radix integers.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "support/arith.h"
+
+namespace vist {
+
+struct ParsedNumber {
+  Ext value = 0;
+  std::size_t used = 0;  // characters consumed, 0 to the text's length
+};
+
+// Never fails: text that does not start with a number gives 0. Leading
+// blanks are not skipped. Looks at no character beyond `text`.
+ParsedNumber parse_number(std::string_view text);
+
+}  // namespace vist

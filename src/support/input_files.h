@@ -1,0 +1,66 @@
+// Sequential input files: the open-file table keyed by file number, each
+// file read through a 128-byte buffer and cut into fields of numbers.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/arith.h"
+
+namespace vist {
+
+// An open file of the operating system, read only. Failures raise the
+// run-time error that follows from their reason.
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // Up to `size` bytes; fewer only at the end of the file, 0 at the end.
+  virtual std::size_t read(std::uint8_t* buffer, std::size_t size) = 0;
+  virtual void close() = 0;
+};
+
+// Opens a file by name for reading only, or raises the run-time error that
+// follows from the operating system's reason (53 not found, 76 path not
+// found, 75 access denied or not a regular file, 67, 7, 51 ...).
+class FileOpener {
+ public:
+  virtual ~FileOpener() = default;
+  virtual std::unique_ptr<InputStream> open(const std::string& name) = 0;
+};
+
+class InputFiles {
+ public:
+  static constexpr std::size_t buffer_size = 128;
+  static constexpr std::size_t max_field = 255;
+
+  explicit InputFiles(FileOpener& opener) : opener_(opener) {}
+  ~InputFiles();
+  InputFiles(const InputFiles&) = delete;
+  InputFiles& operator=(const InputFiles&) = delete;
+
+  // Errors: 64 empty name, 55 number already open, the opener's own.
+  void open_input_file(std::int16_t file_no, std::string_view name, int record_length);
+  // The next number of the file. Errors: 54 not open, 62 input past end.
+  Ext read_file_number(std::int16_t file_no);
+  // Nothing happens when the number is not open.
+  void close_file(std::int16_t file_no);
+  // Closes everything still open, in the order of opening; ignores failures.
+  void close_all_files();
+
+  bool is_open(std::int16_t file_no) const;
+
+ private:
+  struct OpenFile;
+  OpenFile* find(std::int16_t file_no);
+  const OpenFile* find(std::int16_t file_no) const;
+
+  FileOpener& opener_;
+  std::vector<std::unique_ptr<OpenFile>> open_files_;  // in the order of opening
+};
+
+}  // namespace vist
