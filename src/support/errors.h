@@ -105,4 +105,15 @@ class UserBreak : public std::exception {
 
 [[noreturn]] inline void raise_error(int number) { throw RuntimeError(number); }
 
+// Runs one statement: an error raised inside without a place gets `place`.
+template <class Body>
+void at_place(Place place, Body&& body) {
+  try {
+    body();
+  } catch (RuntimeError& e) {
+    e.set_place_if_unset(place);
+    throw;
+  }
+}
+
 }  // namespace vist

@@ -1,0 +1,176 @@
+#include "driver/program.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/line_input.h"
+#include "driver/report.h"
+#include "model/tables.h"
+#include "model/whist.h"
+#include "support/arith.h"
+#include "support/error_report.h"
+#include "support/errors.h"
+
+namespace vist {
+
+namespace {
+
+constexpr std::int16_t answer_colour = 11;
+constexpr std::int16_t question_colour = 14;
+constexpr std::int16_t start_colour = 10;
+constexpr std::int16_t background = 8;
+
+constexpr std::string_view first_question = "ВВЕДИТЕ p(n), p(n+2) И KKK ";
+constexpr std::string_view second_question =
+    "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1) ";
+
+// The defaults of KKK, held in double precision and stored into single.
+constexpr double kkk_default_contract_7 = 0.1885;
+constexpr double kkk_default_higher = 0.2105;
+
+class Program {
+ public:
+  Program(Screen& screen, KeySource& keys, FileOpener& opener)
+      : screen_(screen), files_(opener), line_(screen, keys), out_(screen, keys), report_(out_) {}
+
+  RunEnd run();
+
+ private:
+  void dialogue();
+  void ask(std::int16_t row, std::string_view question);
+  void passes();
+  void one_row(int file_no, int last_file_no, int row);
+  void end_of_pass();
+  void end_run();
+
+  Screen& screen_;
+  InputFiles files_;
+  LineInput line_;
+  ScreenWriter out_;
+  Report report_;
+  Arith arith_;
+  WhistModel model_;
+
+  Single system_no_, contract_, last_file_no_;
+  TablePair pair_{};
+  int contract_row_ = 1;
+};
+
+RunEnd Program::run() {
+  RunEnd how = RunEnd::normal;
+  try {
+    dialogue();
+    passes();
+    at_place(Place::close_files, [&] {
+      for (std::int16_t file_no = 1; file_no <= 6; ++file_no) files_.close_file(file_no);
+    });
+  } catch (const RuntimeError& e) {
+    report_runtime_error(screen_, arith_, e.number(), place_number(e.place().value_or(Place{})));
+    how = RunEnd::runtime_error;
+  } catch (const UserBreak&) {
+    how = RunEnd::user_break;
+  }
+  end_run();
+  return how;
+}
+
+void Program::ask(std::int16_t row, std::string_view question) {
+  screen_.set_colour(question_colour, background);
+  screen_.move_cursor(row, 1);
+  out_.text(question);
+  screen_.set_colour(answer_colour, background);
+  line_.read_input_line("", false, true);
+}
+
+void Program::dialogue() {
+  screen_.set_colour(start_colour, background);
+  screen_.clear_screen();
+
+  at_place(Place::first_question, [&] { ask(1, first_question); });
+  model_.p_n = arith_.store(line_.next_input_number());
+  model_.p_n2 = arith_.store(line_.next_input_number());
+  model_.kkk = arith_.store(line_.next_input_number());
+  arith_.check_statement_end(Place::first_answer);
+
+  // The second question is asked again, over itself, until the system is
+  // one of the three; the first answers and a defaulted KKK stay.
+  for (;;) {
+    at_place(Place::second_question, [&] { ask(2, second_question); });
+    system_no_ = arith_.store(line_.next_input_number());
+    contract_ = arith_.store(line_.next_input_number());
+    arith_.check_statement_end(Place::second_answer);
+
+    last_file_no_ = arith_.store(2 * system_no_);
+    arith_.check_statement_end(Place::last_file_no);
+
+    // By exact equality: anything but 7 to 10 counts as contract 7.
+    contract_row_ = 1;
+    for (int row = 1; row <= contract_rows; ++row) {
+      if (contract_ == 6 + row) {
+        contract_row_ = row;
+        break;
+      }
+    }
+
+    if (model_.kkk == 0) {
+      model_.kkk = arith_.store(contract_row_ == 1 ? kkk_default_contract_7 : kkk_default_higher);
+    }
+    arith_.check_statement_end(Place::kkk_default);
+
+    if (const auto pair = table_pair(last_file_no_)) {
+      pair_ = *pair;
+      break;
+    }
+  }
+  open_table_pair(files_, pair_);
+}
+
+void Program::passes() {
+  at_place(Place::headings, [&] { report_.draw_headings(); });
+  model_.compute_q(arith_, Place::compute_q);
+
+  const int last_file_no = pair_.three_player.file_no;
+  for (int file_no = last_file_no - 1; file_no <= last_file_no; ++file_no) {
+    for (int row = 1; row <= contract_rows; ++row) one_row(file_no, last_file_no, row);
+    end_of_pass();
+  }
+}
+
+void Program::one_row(int file_no, int last_file_no, int row) {
+  read_table_row(files_, static_cast<std::int16_t>(file_no), row, model_, arith_);
+  model_.set_row_switches(row, arith_);
+  model_.evaluate_row(row, arith_);
+
+  ReportRow r;
+  r.row = row;
+  r.col_base = file_no == last_file_no - 1 ? 6 : 40;
+  r.contract_row = contract_row_;
+  r.value_colour = row == contract_row_ ? 11 : 14;
+  at_place(Place::value_lines, [&] { report_.draw_value_lines(r, model_); });
+
+  model_.apply_bound_corrections(row, arith_);
+
+  r.label_colour = row == contract_row_ ? 11 : 10;
+  at_place(Place::row_labels, [&] { report_.draw_row_labels(r); });
+  at_place(Place::half_heading, [&] { report_.draw_half_heading(); });
+  model_.apply_mo_n_fallback(row);
+  at_place(Place::contract_lines, [&] { report_.draw_contract_lines(r, model_); });
+  at_place(Place::contract_headings, [&] { report_.draw_contract_headings(r); });
+}
+
+// Row 4 left q at 0; the contract row has no MO(n) again for the next pass.
+void Program::end_of_pass() {
+  model_.compute_q(arith_, Place::compute_q_again);
+  model_.reset_contract_mo_n(contract_row_);
+}
+
+void Program::end_run() { files_.close_all_files(); }
+
+}  // namespace
+
+RunEnd run(Screen& screen, KeySource& keys, FileOpener& files) {
+  Program program(screen, keys, files);
+  return program.run();
+}
+
+}  // namespace vist

@@ -1,0 +1,106 @@
+#include "driver/report.h"
+
+#include "console/cp866.h"
+
+namespace vist {
+
+namespace {
+constexpr std::int16_t heading_colour = 10;
+constexpr std::int16_t contract_colour = 11;
+constexpr std::int16_t background = 8;  // shows black
+
+constexpr std::string_view header =
+    "  n+1     4 ИГРОКА      MO(n+1)     n+1     3 ИГРОКА      MO(n+1)";
+constexpr std::string_view rule =
+    "------------------------------------------------------------------";
+constexpr std::string_view responsible_heading = " О Т В Е Т С Т В Е Н Н Ы Й      В И С Т";
+constexpr std::string_view half_heading =
+    "П О Л У О Т В Е Т С Т В Е Н Н Ы Й      В И С Т";
+constexpr std::string_view contract_heading = "   Kвист     p'(n+2)   MO(n)";
+constexpr std::string_view value_picture = " ##.####        ##.## ";
+constexpr std::string_view contract_picture = "  ##.####   ##.####    ##.##";
+
+std::int16_t screen_row(int row, int offset) { return static_cast<std::int16_t>(row + offset); }
+std::int16_t screen_col(int col) { return static_cast<std::int16_t>(col); }
+}  // namespace
+
+void ScreenWriter::text(std::string_view utf8) { cp866_text(cp866::from_utf8(utf8)); }
+
+void ScreenWriter::cp866_text(std::string_view cp866) {
+  check_break(keys_);
+  screen_.write_text(cp866);
+}
+
+void Report::picture_line(std::string_view picture, std::initializer_list<Single> figures) {
+  picture_.set_picture(picture);
+  for (Single figure : figures) out_.cp866_text(picture_.format_picture_item(figure));
+  out_.screen().end_line();
+}
+
+void Report::draw_headings() {
+  Screen& s = out_.screen();
+  s.set_colour(heading_colour, background);
+  s.move_cursor(4, 1);
+  out_.text(header);
+  s.end_line();
+  s.set_colour(heading_colour, background);
+  s.move_cursor(5, 3);
+  out_.text(rule);
+  s.end_line();
+  s.set_colour(heading_colour, background);
+  s.move_cursor(6, 15);
+  out_.text(responsible_heading);
+  s.end_line();
+}
+
+void Report::draw_value_lines(const ReportRow& r, const WhistModel& m) {
+  Screen& s = out_.screen();
+  s.set_colour(r.value_colour, background);
+  s.move_cursor(screen_row(r.row, 7), screen_col(r.col_base + 4));
+  picture_line(value_picture, {m.p_check_resp[r.row], m.mo_n1_resp[r.row]});
+  s.move_cursor(screen_row(r.row, 14), screen_col(r.col_base + 4));
+  picture_line(value_picture, {m.p_check_half[r.row], m.mo_n1_half[r.row]});
+}
+
+void Report::draw_row_labels(const ReportRow& r) {
+  Screen& s = out_.screen();
+  const std::string label = format_number_plain(6 + r.row);
+  s.set_colour(r.label_colour, background);
+  for (int offset : {7, 14}) {
+    s.move_cursor(screen_row(r.row, offset), screen_col(r.col_base - 3));
+    out_.cp866_text(label);
+    s.end_line();
+  }
+}
+
+void Report::draw_half_heading() {
+  Screen& s = out_.screen();
+  s.set_colour(heading_colour, background);
+  s.move_cursor(13, 14);
+  out_.text(half_heading);
+  s.end_line();
+}
+
+void Report::draw_contract_lines(const ReportRow& r, const WhistModel& m) {
+  Screen& s = out_.screen();
+  const int c = r.contract_row;
+  s.set_colour(contract_colour, background);
+  s.move_cursor(22, screen_col(r.col_base - 3));
+  picture_line(contract_picture, {m.k_whist_resp[c], m.p_n2_prime_resp[c], m.mo_n_resp[c]});
+  s.move_cursor(23, screen_col(r.col_base - 3));
+  picture_line(contract_picture, {m.k_whist_half[c], m.p_n2_prime_half[c], m.mo_n_half[c]});
+}
+
+void Report::draw_contract_headings(const ReportRow& r) {
+  Screen& s = out_.screen();
+  s.set_colour(heading_colour, background);
+  s.move_cursor(20, screen_col(r.col_base - 3));
+  out_.text(contract_heading);
+  s.end_line();
+  // The rule keeps the heading's colours.
+  s.move_cursor(21, 3);
+  out_.text(rule);
+  s.end_line();
+}
+
+}  // namespace vist

@@ -1,0 +1,59 @@
+// The report screen: the six drawing steps the driver calls while the
+// passes run. Each moves the cursor to a fixed place and writes over what
+// stood there; nothing is erased or redrawn as a whole.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "model/whist.h"
+#include "support/format.h"
+
+namespace vist {
+
+// What a drawing step reads of the driver's state for the current row.
+struct ReportRow {
+  int row = 1;           // 1 to 4, contract 6 + row
+  int col_base = 6;      // 6 in the four-player pass, 40 in the three-player pass
+  int contract_row = 1;  // the row of the entered contract
+  std::int16_t value_colour = 14;
+  std::int16_t label_colour = 10;
+};
+
+// Texts and figures go out through here: a pending user break is acted
+// upon before each one is written.
+class ScreenWriter {
+ public:
+  ScreenWriter(Screen& screen, KeySource& keys) : screen_(screen), keys_(keys) {}
+  Screen& screen() { return screen_; }
+  // A text of the program, as UTF-8.
+  void text(std::string_view utf8);
+  // A text already in code page 866 (formatted figures).
+  void cp866_text(std::string_view cp866);
+
+ private:
+  Screen& screen_;
+  KeySource& keys_;
+};
+
+class Report {
+ public:
+  explicit Report(ScreenWriter& out) : out_(out) {}
+
+  void draw_headings();
+  void draw_value_lines(const ReportRow& r, const WhistModel& m);
+  void draw_row_labels(const ReportRow& r);
+  void draw_half_heading();
+  void draw_contract_lines(const ReportRow& r, const WhistModel& m);
+  void draw_contract_headings(const ReportRow& r);
+
+ private:
+  void picture_line(std::string_view picture, std::initializer_list<Single> figures);
+
+  ScreenWriter& out_;
+  PictureFormatter picture_;
+};
+
+}  // namespace vist

@@ -1,0 +1,15 @@
+// The one-line report of a run-time error: "Error", the number, " at
+// pgm-ctr:", the place, in light grey from column 1 of the next row.
+#pragma once
+
+#include "console/screen.h"
+#include "support/arith.h"
+
+namespace vist {
+
+// Shows the recorded arithmetic fault if there is one, otherwise `number`;
+// clears the record. `error_location` is the number of the failing place.
+// Characters go out one by one, without the fit rule of write_text.
+void report_runtime_error(Screen& screen, Arith& arith, int number, int error_location);
+
+}  // namespace vist
