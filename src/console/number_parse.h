@@ -14,8 +14,9 @@ struct ParsedNumber {
   std::size_t used = 0;  // characters consumed, 0 to the text's length
 };
 
-// Never fails: text that does not start with a number gives 0. Leading
-// blanks are not skipped. Looks at no character beyond `text`.
+// Never fails: text that does not start with a number gives 0, with `used`
+// telling how far the scan got. Leading blanks are not skipped. Looks at no
+// character beyond `text`. A zero mantissa gives +0, a "-0" included.
 ParsedNumber parse_number(std::string_view text);
 
 }  // namespace vist
