@@ -1,0 +1,336 @@
+// Whole runs: scripted keys in, the text screen checked cell by cell.
+#include "driver/program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp866.h"
+#include "console/scripted_keys.h"
+#include "support/memory_files.h"
+
+namespace vist {
+namespace {
+
+using testing::MemoryFileOpener;
+using testing::ScriptedKeys;
+
+constexpr std::uint8_t light_grey = 0x07;
+constexpr std::uint8_t light_green = 0x0A;
+constexpr std::uint8_t light_cyan = 0x0B;
+constexpr std::uint8_t yellow = 0x0E;
+
+// p(n) 0.25, p(n+2) 0.25, KKK 0.5 with this row in every row: q = 1.
+const std::string worked_row = "2,1,2,0,4,0,1,0,2,3,3\r\n";
+
+std::string repeat(const std::string& row, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += row;
+  return text;
+}
+
+// A screen line with texts at the given columns, without trailing blanks.
+std::string at_columns(std::initializer_list<std::pair<int, std::string>> texts) {
+  std::u32string cells;
+  for (const auto& [col, utf8] : texts) {
+    std::u32string wide;
+    for (char ch : cp866::from_utf8(utf8)) wide.push_back(cp866::to_unicode(static_cast<std::uint8_t>(ch)));
+    if (cells.size() < static_cast<std::size_t>(col - 1) + wide.size()) {
+      cells.resize(static_cast<std::size_t>(col - 1) + wide.size(), U' ');
+    }
+    cells.replace(static_cast<std::size_t>(col - 1), wide.size(), wide);
+  }
+  std::string line;
+  for (char32_t c : cells) line += cp866::utf8_of(c);
+  return line;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  RunEnd run_it() { return run(screen, keys, files); }
+
+  // `count` cells from (row, col) as UTF-8.
+  std::string text(int row, int col, int count) const {
+    std::string cells;
+    for (int c = col; c < col + count; ++c) cells.push_back(static_cast<char>(screen.cell(row, c).ch));
+    return cp866::to_utf8(cells);
+  }
+  std::string line(int row) const { return screen.text_lines()[static_cast<std::size_t>(row - 1)]; }
+  std::uint8_t attr(int row, int col) const { return screen.cell(row, col).attr; }
+  void expect_attr(int row, int from, int to, std::uint8_t expected) const {
+    for (int c = from; c <= to; ++c) EXPECT_EQ(attr(row, c), expected) << "row " << row << " col " << c;
+  }
+
+  Screen screen;
+  ScriptedKeys keys;
+  MemoryFileOpener files;
+};
+
+TEST_F(RunTest, ContractNineOverBothPasses) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  // The three-player file differs in t6 of row 3 only.
+  files.add_file("3S3.DAT", repeat(worked_row, 2) + "2,1,2,0,4,1.5,1,0,2,3,3\r\n" + worked_row);
+  keys.type("0.25 0.25 0.5").enter().type("1 9").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::normal);
+
+  EXPECT_EQ(line(1), "ВВЕДИТЕ p(n), p(n+2) И KKK 0.25 0.25 0.5");
+  EXPECT_EQ(line(2), "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1) 1 9");
+  expect_attr(1, 1, 27, yellow);
+  expect_attr(1, 28, 40, light_cyan);
+  expect_attr(2, 69, 71, light_cyan);
+  EXPECT_EQ(line(3), "");
+  EXPECT_EQ(line(4), "  n+1     4 ИГРОКА      MO(n+1)     n+1     3 ИГРОКА      MO(n+1)");
+  EXPECT_EQ(line(5), "  " + std::string(66, '-'));
+  EXPECT_EQ(line(6), std::string(14, ' ') + " О Т В Е Т С Т В Е Н Н Ы Й      В И С Т");
+  EXPECT_EQ(line(7), "");
+  // Row 1 (contract 7): check value 0.25, MO(n+1) 2 and 2.5.
+  EXPECT_EQ(line(8), at_columns({{4, "7"}, {12, "0.2500"}, {27, "2.00"},
+                                 {38, "7"}, {46, "0.2500"}, {61, "2.00"}}));
+  EXPECT_EQ(line(10), at_columns({{4, "9"}, {12, "0.2500"}, {27, "1.00"},
+                                  {38, "9"}, {46, "0.2500"}, {61, "1.75"}}));
+  EXPECT_EQ(line(11), at_columns({{4, "10"}, {12, "0.2500"}, {27, "2.00"},
+                                  {38, "10"}, {46, "0.2500"}, {61, "2.00"}}));
+  EXPECT_EQ(line(13), std::string(13, ' ') + "П О Л У О Т В Е Т С Т В Е Н Н Ы Й      В И С Т");
+  EXPECT_EQ(line(15), at_columns({{4, "7"}, {12, "0.2500"}, {27, "2.50"},
+                                  {38, "7"}, {46, "0.2500"}, {61, "2.50"}}));
+  EXPECT_EQ(line(20), at_columns({{6, "Kвист"}, {16, "p'(n+2)"}, {26, "MO(n)"},
+                                  {40, "Kвист"}, {50, "p'(n+2)"}, {60, "MO(n)"}}));
+  EXPECT_EQ(line(21), "  " + std::string(66, '-'));
+  EXPECT_EQ(line(22), at_columns({{6, "1.0000"}, {16, "0.2500"}, {27, "1.25"},
+                                  {40, "0.7500"}, {50, "0.1250"}, {61, "1.75"}}));
+  EXPECT_EQ(line(23), line(22));
+  for (int row : {12, 14, 19, 24, 25}) EXPECT_EQ(line(row), "") << row;
+
+  // The contract row is light cyan, label and figures; the others green
+  // labels and yellow figures.
+  for (int screen_row : {8, 9, 11, 15, 16, 18}) {
+    expect_attr(screen_row, 3, 5, light_green);
+    expect_attr(screen_row, 37, 39, light_green);
+    expect_attr(screen_row, 10, 31, yellow);
+    expect_attr(screen_row, 44, 65, yellow);
+  }
+  for (int screen_row : {10, 17}) {
+    expect_attr(screen_row, 3, 5, light_cyan);
+    expect_attr(screen_row, 10, 31, light_cyan);
+    expect_attr(screen_row, 37, 39, light_cyan);
+    expect_attr(screen_row, 44, 65, light_cyan);
+  }
+  expect_attr(4, 1, 65, light_green);
+  expect_attr(20, 3, 30, light_green);
+  expect_attr(21, 3, 68, light_green);
+  expect_attr(22, 3, 30, light_cyan);
+  expect_attr(23, 37, 64, light_cyan);
+  // The whole screen was cleared light green on black.
+  EXPECT_EQ(attr(25, 80), light_green);
+
+  EXPECT_EQ(screen.cursor_row(), 22);
+  EXPECT_EQ(screen.cursor_col(), 1);
+  EXPECT_EQ(files.opened_names(), (std::vector<std::string>{"3S4.DAT", "3S3.DAT"}));
+  EXPECT_EQ(files.open_streams(), 0);
+}
+
+TEST_F(RunTest, ContractTenShowsInterimFiguresUntilItsRowIsReached) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  // Row 4 of the three-player file: MO(n+1) 2.75, Kвист 1/3 below KKK, so
+  // the lower bound makes it 0.5 with MO(n) 2.25.
+  files.add_file("3S3.DAT", repeat(worked_row, 3) + "3,1,2,0,4,0,1,0,2,3,3\r\n");
+  keys.type("0.25 0.25 0.5").enter().type("1 10").enter();
+  // The contract lines as they stand once drawn, just before their heading.
+  std::vector<std::string> states;
+  keys.break_when([&] {
+    if (screen.cursor_row() != 20) return false;
+    const std::string now = text(22, 3, 28) + "|" + text(22, 37, 28);
+    if (states.empty() || states.back() != now) states.push_back(now);
+    return false;
+  });
+
+  EXPECT_EQ(run_it(), RunEnd::normal);
+
+  const std::string blank(28, ' ');
+  const std::vector<std::string> expected{
+      "   0.0000    0.0000     0.00|" + blank,
+      "   0.5833    0.0000     2.00|" + blank,
+      "   0.5833    0.0000     2.00|   0.5833    0.0000     0.00",
+      "   0.5833    0.0000     2.00|   0.5000    0.0000     2.25",
+  };
+  EXPECT_EQ(states, expected);
+  expect_attr(11, 3, 6, light_cyan);  // the label "10" is four cells wide
+  EXPECT_EQ(text(11, 3, 4), " 10 ");
+}
+
+TEST_F(RunTest, ARejectedSystemIsAskedAgainAndKeepsTheDefaultedKkk) {
+  // In rows 2 to 4 a coefficient below KKK is raised to KKK, so the
+  // contract line shows which KKK the run used.
+  files.add_file("3S4.DAT", repeat("2,1,2,0,4,9,1,0,2,3,3\r\n", 4));
+  files.add_file("3S3.DAT", repeat("2,1,2,0,4,9,1,0,2,3,3\r\n", 4));
+  keys.type("0.3 0.2 0").enter().type("4   7").enter().type("1 9").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::normal);
+
+  // The retry wrote over the first answer; its longer tail stays.
+  EXPECT_EQ(text(2, 69, 5), "1 9 7");
+  // KKK 0 defaulted to 0.1885 with contract 7, and stays so for contract 9.
+  EXPECT_EQ(text(22, 3, 10), "   0.1885 ");
+  expect_attr(10, 3, 5, light_cyan);
+  EXPECT_EQ(files.opened_names(), (std::vector<std::string>{"3S4.DAT", "3S3.DAT"}));
+}
+
+TEST_F(RunTest, KkkDefaultsByContract) {
+  struct Case {
+    const char* second_answer;
+    const char* kkk_shown;
+    int highlighted_row;
+  };
+  const Case cases[] = {
+      {"1 9", "0.2105", 10},
+      {"1 7", "0.1885", 8},
+      {"1 11", "0.1885", 8},   // outside 7 to 10: contract 7
+      {"1 7.5", "0.1885", 8},
+      {"1 6", "0.1885", 8},
+  };
+  for (const Case& c : cases) {
+    Screen fresh;
+    ScriptedKeys typed;
+    MemoryFileOpener tables;
+    tables.add_file("3S4.DAT", repeat("2,1,2,0,4,9,1,9,9,3,3\r\n", 4));
+    tables.add_file("3S3.DAT", repeat("2,1,2,0,4,9,1,9,9,3,3\r\n", 4));
+    typed.type("0.3 0.2 0").enter().type(c.second_answer).enter();
+    EXPECT_EQ(run(fresh, typed, tables), RunEnd::normal);
+    std::string shown;
+    for (int col = 6; col <= 11; ++col) shown.push_back(static_cast<char>(fresh.cell(22, col).ch));
+    EXPECT_EQ(shown, c.kkk_shown) << c.second_answer;
+    EXPECT_EQ(fresh.cell(c.highlighted_row, 3).attr, light_cyan) << c.second_answer;
+  }
+}
+
+TEST_F(RunTest, ASecondAnswerLongerThanTwelveCharactersRunsIntoRowThree) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.25 0.25 0.5").enter().type("1" + std::string(20, ' ') + "9").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::normal);
+
+  EXPECT_EQ(text(2, 69, 12), "1" + std::string(11, ' '));
+  EXPECT_EQ(line(3), std::string(9, ' ') + "9");
+  EXPECT_EQ(attr(3, 10), light_cyan);
+  expect_attr(10, 3, 5, light_cyan);  // contract 9
+  EXPECT_EQ(line(4).substr(0, 5), "  n+1");
+}
+
+TEST_F(RunTest, SystemTwoReadsItsOwnPairOnly) {
+  files.add_file("3R4.DAT", repeat(worked_row, 4));
+  files.add_file("3R3.DAT", repeat(worked_row, 4));
+  keys.type("0.25 0.25 0.5").enter().type("2 8").enter();
+  EXPECT_EQ(run_it(), RunEnd::normal);
+  EXPECT_EQ(files.opened_names(), (std::vector<std::string>{"3R4.DAT", "3R3.DAT"}));
+  expect_attr(9, 3, 5, light_cyan);
+}
+
+TEST_F(RunTest, AMissingFourPlayerFileEndsWith53AndTheOtherIsNeverTried) {
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.3 0.2 0").enter().type("1 9").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::runtime_error);
+
+  EXPECT_EQ(line(4), "Error 53  at pgm-ctr: 90");
+  EXPECT_EQ(text(4, 1, 25), "Error 53  at pgm-ctr: 90 ");
+  expect_attr(4, 1, 25, light_grey);
+  EXPECT_EQ(screen.cursor_row(), 4);
+  EXPECT_EQ(screen.cursor_col(), 26);  // right after the report's last blank
+  EXPECT_EQ(files.opened_names(), (std::vector<std::string>{"3S4.DAT"}));
+  for (int row = 5; row <= 25; ++row) EXPECT_EQ(line(row), "") << row;
+}
+
+TEST_F(RunTest, AMissingThreePlayerFileClosesTheFourPlayerFile) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  keys.type("0.3 0.2 0").enter().type("1 9").enter();
+  EXPECT_EQ(run_it(), RunEnd::runtime_error);
+  EXPECT_EQ(line(4), "Error 53  at pgm-ctr: 100");
+  EXPECT_EQ(files.open_streams(), 0);
+}
+
+TEST_F(RunTest, AFileOf43NumbersEndsWith62OverTheContractLine) {
+  std::string short_file = repeat(worked_row, 3) + "2,1,2,0,4,0,1,0,2,3\r\n";
+  files.add_file("3S4.DAT", short_file);
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.25 0.25 0.5").enter().type("1 7").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::runtime_error);
+
+  // Rows 1 to 3 stand; row 4 was never drawn.
+  EXPECT_EQ(text(10, 4, 14), "9       0.2500");
+  EXPECT_EQ(line(11), "");
+  // The cursor stood at row 22 after the rule; the report goes on row 23
+  // from column 1 and the rest of row 23 keeps its characters.
+  EXPECT_EQ(text(23, 1, 26), "Error 62  at pgm-ctr: 130 ");
+  expect_attr(23, 1, 26, light_grey);
+  EXPECT_EQ(text(23, 27, 4), "2.63");  // the tail of MO(n) 2.625 of contract 7
+  EXPECT_EQ(attr(23, 27), light_cyan);
+  EXPECT_EQ(files.open_streams(), 0);
+}
+
+TEST_F(RunTest, OverflowInATableRowWinsOverTheEndOfTheFile) {
+  files.add_file("3S4.DAT", "1 1 1E39 1 1");
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.25 0.25 0.5").enter().type("1 7").enter();
+  EXPECT_EQ(run_it(), RunEnd::runtime_error);
+  // After the headings the cursor stood at row 7; the report goes below it.
+  EXPECT_EQ(line(8), "Error 6  at pgm-ctr: 130");
+}
+
+TEST_F(RunTest, AZeroDivisorOfQEndsAfterTheHeadings) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0 0.5 0.5").enter().type("1 7").enter();
+  EXPECT_EQ(run_it(), RunEnd::runtime_error);
+  EXPECT_EQ(text(6, 15, 4), " О Т");
+  EXPECT_EQ(line(7), "");
+  EXPECT_EQ(line(8), "Error 11  at pgm-ctr: 120");
+  EXPECT_EQ(line(9), "");
+}
+
+TEST_F(RunTest, ATypedOverflowEndsAfterTheWholeAnswer) {
+  keys.type("1E39 0.2 0").enter().type("1 7").enter();
+  EXPECT_EQ(run_it(), RunEnd::runtime_error);
+  EXPECT_EQ(line(2), "");
+  EXPECT_EQ(line(3), "Error 6  at pgm-ctr: 30");
+  EXPECT_TRUE(files.opened_names().empty());
+}
+
+TEST_F(RunTest, ABreakWhileTypingEndsQuietly) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.3").user_break().type(" 0.2 0").enter().type("1 9").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::user_break);
+
+  EXPECT_EQ(line(1), "ВВЕДИТЕ p(n), p(n+2) И KKK 0.3");
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(line(row), "") << row;
+  EXPECT_EQ(keys.discards(), 1);
+  EXPECT_TRUE(files.opened_names().empty());
+}
+
+TEST_F(RunTest, ABreakWhileDrawingStopsAtTheNextFigure) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.25 0.25 0.5").enter().type("1 9").enter();
+  // Once the first figure of contract 8 stands, the break is recorded.
+  keys.break_when([&] { return screen.cell(9, 17).ch != ' '; });
+
+  EXPECT_EQ(run_it(), RunEnd::user_break);
+
+  EXPECT_EQ(text(9, 10, 8), "  0.2500");
+  EXPECT_EQ(text(9, 26, 5), "     ");  // MO(n+1) of the row never came
+  EXPECT_EQ(files.open_streams(), 0);
+}
+
+TEST_F(RunTest, KeysThatRunOutEndTheRunLikeABreak) {
+  keys.type("0.3 0.2 0").enter();
+  EXPECT_EQ(run_it(), RunEnd::user_break);
+  EXPECT_EQ(line(2), "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1)");
+}
+
+}  // namespace
+}  // namespace vist

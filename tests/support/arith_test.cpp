@@ -1,0 +1,106 @@
+#include "support/arith.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vist {
+namespace {
+
+int fault_reported_by(Arith& arith) {
+  try {
+    arith.check_statement_end(Place::compute_q);
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.place(), Place::compute_q);
+    return e.number();
+  }
+  return 0;
+}
+
+TEST(Arith, DoubleConstantsStoreToTheirSingleBitPatterns) {
+  Arith arith;
+  EXPECT_EQ(arith.store(0.1885).bits(), 0x3E410625U);
+  EXPECT_EQ(arith.store(0.2105).bits(), 0x3E578D50U);
+  EXPECT_EQ(static_cast<double>(arith.store(0.1885).value()), 0.18850000202655792);
+  EXPECT_EQ(arith.pending_arith_error(), 0);
+}
+
+TEST(Arith, ArithmeticOnSinglesIsExtended) {
+  Arith arith;
+  const Single third = arith.store(1.0L / 3);
+  // The product is exact in extended and differs from its single rounding.
+  const auto product = third * third;
+  static_assert(std::is_same_v<decltype(product), const Ext>);
+  EXPECT_NE(product, static_cast<Ext>(static_cast<float>(product)));
+  // A sum that only extended precision keeps: 2^24 + 1 is not a single.
+  const Single big = arith.store(16777216.0L);
+  EXPECT_EQ((big + 1) - big, 1);
+  EXPECT_EQ(arith.store(big + 1).value(), 16777216.0F);
+}
+
+TEST(Arith, StoreRoundsOnceToNearestEven) {
+  Arith arith;
+  // Halfway between two singles goes to the even one, not up.
+  const Ext halfway = 1 + std::numeric_limits<float>::epsilon() / 2.0L;
+  EXPECT_EQ(arith.store(halfway).value(), 1.0F);
+  // Just above halfway rounds up: a double rounding via double would not.
+  const Ext above = halfway + std::numeric_limits<Ext>::epsilon();
+  EXPECT_EQ(arith.store(above).value(), 1 + std::numeric_limits<float>::epsilon());
+}
+
+TEST(Arith, OverflowOnStoreRecordsSix) {
+  Arith arith;
+  const Single s = arith.store(1E39L);
+  EXPECT_EQ(s.value(), 0.0F);
+  EXPECT_EQ(fault_reported_by(arith), 6);
+  Arith negative;
+  negative.store(-1E39L);
+  EXPECT_EQ(negative.pending_arith_error(), 6);
+}
+
+TEST(Arith, TinyValuesBecomeSubnormalOrZeroSilently) {
+  Arith arith;
+  EXPECT_EQ(arith.store(1E-50L).value(), 0.0F);
+  EXPECT_GT(arith.store(1E-40L).value(), 0.0F);
+  EXPECT_EQ(arith.pending_arith_error(), 0);
+  EXPECT_NO_THROW(arith.check_statement_end(Place::compute_q));
+}
+
+TEST(Arith, DivisionByZeroRecordsElevenAndZeroByZeroToo) {
+  for (Ext numerator : {1.0L, 0.0L, -3.0L}) {
+    Arith arith;
+    arith.divide(numerator, 0);
+    EXPECT_EQ(fault_reported_by(arith), 11) << numerator;
+  }
+  Arith arith;
+  EXPECT_EQ(arith.divide(1, 4), 0.25L);
+  EXPECT_EQ(arith.pending_arith_error(), 0);
+}
+
+TEST(Arith, OnlyTheFirstFaultIsKept) {
+  Arith arith;
+  arith.store(1E39L);
+  arith.divide(1, 0);
+  EXPECT_EQ(fault_reported_by(arith), 6);
+  arith.clear();
+  EXPECT_EQ(arith.pending_arith_error(), 0);
+}
+
+TEST(Arith, NotANumberRecordsFive) {
+  Arith arith;
+  arith.store(std::numeric_limits<Ext>::quiet_NaN());
+  EXPECT_EQ(arith.pending_arith_error(), 5);
+}
+
+TEST(Arith, SixteenBitConversionRoundsAndChecksItsRange) {
+  Arith arith;
+  EXPECT_EQ(arith.to_int16(22), 22);
+  EXPECT_EQ(arith.to_int16(-32768), -32768);
+  EXPECT_EQ(arith.to_int16(2.5L), 2);  // to nearest even
+  EXPECT_EQ(arith.pending_arith_error(), 0);
+  EXPECT_EQ(arith.to_int16(32768), 0);
+  EXPECT_EQ(arith.pending_arith_error(), 6);
+}
+
+}  // namespace
+}  // namespace vist
