@@ -38,12 +38,15 @@ class InputFiles {
   static constexpr std::size_t buffer_size = 128;
   static constexpr std::size_t max_field = 255;
 
-  explicit InputFiles(FileOpener& opener) : opener_(opener) {}
+  // Out of line, like the destructor: OpenFile is complete only in the .cpp.
+  explicit InputFiles(FileOpener& opener);
   ~InputFiles();
   InputFiles(const InputFiles&) = delete;
   InputFiles& operator=(const InputFiles&) = delete;
 
-  // Errors: 64 empty name, 55 number already open, the opener's own.
+  // The name is cut to 255 characters and its a..z turned to capitals.
+  // Errors: 64 empty name or a device name ("LPT1:" ...), 55 number already
+  // open, 14 no memory for the entry, the opener's own.
   void open_input_file(std::int16_t file_no, std::string_view name, int record_length);
   // The next number of the file. Errors: 54 not open, 62 input past end.
   Ext read_file_number(std::int16_t file_no);
