@@ -1,0 +1,113 @@
+#include "platform/posix_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/errors.h"
+#include "support/input_files.h"
+
+namespace vist {
+namespace {
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vist-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::permissions(dir_ / "locked", std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string write(const std::string& name, const std::string& content) const {
+    std::ofstream(path(name), std::ios::binary) << content;
+    return path(name);
+  }
+
+  // The error number of opening `name`, 0 if it opened.
+  int open_error(const std::string& name) {
+    try {
+      opener_.open(name)->close();
+    } catch (const RuntimeError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+
+  std::filesystem::path dir_;
+  PosixFileOpener opener_;
+};
+
+TEST_F(PosixFilesTest, ReadsARegularFile) {
+  std::string content;
+  for (int i = 0; i < 300; ++i) content += static_cast<char>(i % 256);
+  auto stream = opener_.open(write("3S4.DAT", content));
+
+  std::string read_back;
+  std::uint8_t buffer[128];
+  for (std::size_t n = 0; (n = stream->read(buffer, sizeof buffer)) > 0;) {
+    read_back.append(reinterpret_cast<const char*>(buffer), n);
+    if (n < sizeof buffer) break;
+  }
+  EXPECT_EQ(read_back, content);
+  EXPECT_EQ(stream->read(buffer, sizeof buffer), 0U);
+  stream->close();
+  stream->close();  // a second close does nothing
+}
+
+TEST_F(PosixFilesTest, TableFileThroughInputFiles) {
+  write("3R4.DAT", "0.5,2\r\n3 4\r\n");
+  // Table files are bare names in the current directory.
+  struct InDirectory {
+    explicit InDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+    ~InDirectory() { std::filesystem::current_path(previous); }
+    std::filesystem::path previous = std::filesystem::current_path();
+  } in_directory(dir_);
+  InputFiles files(opener_);
+  files.open_input_file(3, "3r4.dat", 128);
+  std::vector<Ext> values;
+  for (int i = 0; i < 4; ++i) values.push_back(files.read_file_number(3));
+  EXPECT_EQ(values, (std::vector<Ext>{0.5L, 2, 3, 4}));
+  files.close_file(3);
+}
+
+TEST_F(PosixFilesTest, MissingFileOrDirectory) {
+  write("plain", "1");
+  EXPECT_EQ(open_error(path("missing.dat")), error::file_not_found);
+  EXPECT_EQ(open_error(path("no-such-dir/3S4.DAT")), error::path_not_found);
+  EXPECT_EQ(open_error(path("plain/3S4.DAT")), error::path_not_found);
+}
+
+TEST_F(PosixFilesTest, RefusesWhatIsNotARegularFile) {
+  std::filesystem::create_directory(path("dir"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  // A FIFO without a writer would block an ordinary open for ever; fail loudly instead.
+  ::alarm(10);
+  EXPECT_EQ(open_error(path("fifo")), error::path_file_access_error);
+  ::alarm(0);
+  EXPECT_EQ(open_error(path("dir")), error::path_file_access_error);
+  EXPECT_EQ(open_error("/dev/null"), error::path_file_access_error);
+}
+
+TEST_F(PosixFilesTest, UnreadableFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  write("locked", "1");
+  std::filesystem::permissions(path("locked"), std::filesystem::perms::none);
+  EXPECT_EQ(open_error(path("locked")), error::path_file_access_error);
+}
+
+}  // namespace
+}  // namespace vist
