@@ -1,0 +1,184 @@
+#include "platform/screen_renderer.h"
+
+#include <algorithm>
+
+namespace vist {
+namespace {
+
+constexpr const char* csi = "\x1b[";
+constexpr const char* hide_cursor = "\x1b[?25l";
+constexpr const char* show_cursor = "\x1b[?25h";
+constexpr const char* autowrap_off = "\x1b[?7l";
+constexpr const char* autowrap_on = "\x1b[?7h";
+constexpr const char* reset_colours = "\x1b[0m";
+
+// The PC palette lists blue, green, cyan, red ...; ANSI red, green, yellow,
+// blue ...: the ANSI number of each of the eight PC base colours.
+constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::size_t index_of(int row, int col) {
+  return static_cast<std::size_t>((row - 1) * Screen::cols + (col - 1));
+}
+
+bool shows_something(const Cell& cell) {
+  const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xff;
+  return !blank || (cell.attr & 0x70) != 0;
+}
+
+void cursor_position(int row, int col, std::string& out) {
+  out += csi;
+  if (row != 1 || col != 1) {
+    out += std::to_string(row);
+    if (col != 1) {
+      out += ';';
+      out += std::to_string(col);
+    }
+  }
+  out += 'H';
+}
+
+}  // namespace
+
+std::string sgr_of_attribute(std::uint8_t attr) {
+  const int fg = attr & 0x0f;
+  const int bg = (attr >> 4) & 0x07;
+  std::string sgr = csi;
+  sgr += '0';
+  if ((attr & 0x80) != 0) sgr += ";5";
+  sgr += ';';
+  sgr += std::to_string(fg < 8 ? 30 + ansi_of_pc[fg] : 90 + ansi_of_pc[fg - 8]);
+  sgr += ';';
+  sgr += std::to_string(40 + ansi_of_pc[bg]);
+  sgr += 'm';
+  return sgr;
+}
+
+int ScreenRenderer::first_free_row(const Screen& screen) {
+  for (int row = Screen::rows; row >= 1; --row)
+    for (int col = 1; col <= Screen::cols; ++col)
+      if (shows_something(screen.cell(row, col))) return row + 1;
+  return 1;
+}
+
+void ScreenRenderer::forget_terminal() {
+  sent_valid_ = false;
+  pen_ = -1;
+  row_ = col_ = 0;
+  cursor_shown_ = -1;
+}
+
+void ScreenRenderer::begin(TerminalSize size, std::string& out) {
+  size_ = size;
+  out += hide_cursor;
+  out += autowrap_off;
+  out += reset_colours;
+  // Each line feed on the bottom row moves the top row into the scrollback.
+  cursor_position(size.rows, 1, out);
+  out.append(static_cast<std::size_t>(size.rows), '\n');
+  cursor_position(1, 1, out);
+  forget_terminal();
+  row_ = col_ = 1;
+  cursor_shown_ = 0;
+}
+
+void ScreenRenderer::redraw(TerminalSize size, std::string& out) {
+  size_ = size;
+  out += hide_cursor;
+  out += autowrap_off;
+  out += reset_colours;
+  cursor_position(1, 1, out);
+  out += "\x1b[J";
+  forget_terminal();
+  row_ = col_ = 1;
+  cursor_shown_ = 0;
+}
+
+void ScreenRenderer::move_to(const Screen& screen, int row, int col, std::string& out) {
+  if (row_ == row && col_ == col) return;
+  if (row_ == row && col_ > 0 && col > col_) {
+    // A short run of unchanged cells in the current colours is cheaper
+    // sent again than jumped over.
+    const int gap = col - col_;
+    bool same_pen = gap <= 3;
+    for (int c = col_; same_pen && c < col; ++c)
+      same_pen = screen.cell(row, c).attr == pen_;
+    if (same_pen) {
+      for (int c = col_; c < col; ++c) out += glyphs_.glyph(screen.cell(row, c).ch);
+    } else {
+      out += csi;
+      if (gap > 1) out += std::to_string(gap);
+      out += 'C';
+    }
+  } else {
+    cursor_position(row, col, out);
+  }
+  row_ = row;
+  col_ = col;
+}
+
+void ScreenRenderer::put(const Screen& screen, int row, int col, std::string& out) {
+  const Cell& cell = screen.cell(row, col);
+  move_to(screen, row, col, out);
+  if (pen_ != cell.attr) {
+    out += sgr_of_attribute(cell.attr);
+    pen_ = cell.attr;
+  }
+  out += glyphs_.glyph(cell.ch);
+  sent_[index_of(row, col)] = cell;
+  // With autowrap off the cursor stays on the last column, but terminals
+  // differ in what they make of the next character: better not to know.
+  if (col >= size_.cols) col_ = 0;
+  else col_ = col + 1;
+}
+
+void ScreenRenderer::render(const Screen& screen, std::string& out) {
+  const int rows = std::min(Screen::rows, size_.rows);
+  const int cols = std::min(Screen::cols, size_.cols);
+  bool changed = false;
+  for (int row = 1; row <= rows && !changed; ++row)
+    for (int col = 1; col <= cols && !changed; ++col)
+      changed = !sent_valid_ || !(sent_[index_of(row, col)] == screen.cell(row, col));
+
+  if (changed) {
+    if (cursor_shown_ != 0) out += hide_cursor;
+    cursor_shown_ = 0;
+    for (int row = 1; row <= rows; ++row)
+      for (int col = 1; col <= cols; ++col)
+        if (!sent_valid_ || !(sent_[index_of(row, col)] == screen.cell(row, col)))
+          put(screen, row, col, out);
+    sent_valid_ = true;
+  }
+
+  if (screen.cursor_visible()) {
+    move_to(screen, std::min(screen.cursor_row(), size_.rows),
+            std::min(screen.cursor_col(), size_.cols), out);
+    if (cursor_shown_ != 1) out += show_cursor;
+    cursor_shown_ = 1;
+  } else {
+    if (cursor_shown_ != 0) out += hide_cursor;
+    cursor_shown_ = 0;
+  }
+}
+
+// Where the cursor is left at the end. The screen model leaves its cursor
+// where the program put it last (row 22, column 1 after a complete report),
+// but the shell's prompt would then be written over the contract figures.
+// So on a terminal the cursor goes to column 1 of the first row below
+// everything drawn, which is row 25 at most: when row 25 itself shows
+// something, a line feed there moves the screen up one row so that the
+// prompt gets a row of its own.
+void ScreenRenderer::end(const Screen& screen, std::string& out) {
+  out += reset_colours;
+  const int free_row = first_free_row(screen);
+  if (free_row <= size_.rows) {
+    cursor_position(free_row, 1, out);
+  } else {
+    cursor_position(size_.rows, 1, out);
+    out += "\r\n";
+  }
+  out += autowrap_on;
+  out += show_cursor;
+  forget_terminal();
+}
+
+}  // namespace vist

@@ -1,0 +1,42 @@
+#include "platform/tty_keys.h"
+
+#include <unistd.h>
+
+namespace vist {
+namespace {
+
+termios raw_settings(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+}  // namespace
+
+RawInput::RawInput(int fd) : fd_(fd) {
+  if (tcgetattr(fd_, &saved_) != 0) return;
+  saved_ok_ = true;
+  const cc_t erase = saved_.c_cc[VERASE];
+  erase_ = erase == _POSIX_VDISABLE ? 0 : static_cast<std::uint8_t>(erase);
+  reclaim();
+}
+
+RawInput::~RawInput() { release(); }
+
+void RawInput::release() {
+  // TCSADRAIN: what was drawn reaches the terminal in the raw settings;
+  // type-ahead stays for whoever reads next.
+  if (saved_ok_) tcsetattr(fd_, TCSADRAIN, &saved_);
+}
+
+void RawInput::reclaim() {
+  if (!saved_ok_) return;
+  const termios raw = raw_settings(saved_);
+  tcsetattr(fd_, TCSADRAIN, &raw);
+}
+
+}  // namespace vist
