@@ -1,0 +1,212 @@
+#include "platform/screen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "console/cp866.h"
+
+namespace vist {
+namespace {
+
+std::string rendered(ScreenRenderer& renderer, const Screen& screen) {
+  std::string out;
+  renderer.render(screen, out);
+  return out;
+}
+
+class ScreenRendererTest : public ::testing::Test {
+ protected:
+  // A renderer that has already shown `screen_` once, so that only the
+  // changes after this come out.
+  void SetUp() override {
+    std::string out;
+    renderer_.begin(TerminalSize{}, out);
+    renderer_.render(screen_, out);
+  }
+
+  GlyphTable glyphs_{"UTF-8"};
+  ScreenRenderer renderer_{glyphs_};
+  Screen screen_;
+};
+
+TEST(SgrOfAttribute, MapsThePcPaletteOntoAnsiColours) {
+  struct {
+    std::uint8_t attr;
+    const char* sgr;
+  } const cases[] = {
+      {0x07, "\x1b[0;37;40m"},     // light grey on black
+      {0x00, "\x1b[0;30;40m"},
+      {0x01, "\x1b[0;34;40m"},     // PC blue is ANSI 4
+      {0x03, "\x1b[0;36;40m"},     // cyan
+      {0x04, "\x1b[0;31;40m"},     // red
+      {0x06, "\x1b[0;33;40m"},     // brown
+      {0x08, "\x1b[0;90;40m"},     // dark grey
+      {0x0A, "\x1b[0;92;40m"},     // light green
+      {0x0B, "\x1b[0;96;40m"},     // light cyan
+      {0x0E, "\x1b[0;93;40m"},     // yellow
+      {0x0F, "\x1b[0;97;40m"},     // white
+      {0x1F, "\x1b[0;97;44m"},     // white on blue
+      {0x4E, "\x1b[0;93;41m"},     // yellow on red
+      {0x8E, "\x1b[0;5;93;40m"},   // blinking yellow
+      {0x70, "\x1b[0;30;47m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sgr_of_attribute(c.attr), c.sgr) << int(c.attr);
+}
+
+TEST(ScreenRenderer, BeginsOnThePrimaryScreenAndSavesTheEarlierContent) {
+  const GlyphTable glyphs("UTF-8");
+  ScreenRenderer renderer(glyphs);
+  std::string out;
+  renderer.begin(TerminalSize{30, 100}, out);
+  EXPECT_EQ(out, "\x1b[?25l\x1b[?7l\x1b[0m\x1b[30H" + std::string(30, '\n') + "\x1b[H");
+}
+
+TEST(ScreenRenderer, DrawsEveryCellFirstAndThenNothingWhileNothingChanges) {
+  const GlyphTable glyphs("UTF-8");
+  ScreenRenderer renderer(glyphs);
+  Screen screen;
+  screen.set_colour(10, 8);
+  screen.clear_screen();
+  std::string out;
+  renderer.begin(TerminalSize{}, out);
+  out.clear();
+  renderer.render(screen, out);
+  // One colour change and 2,000 blanks with 25 moves at most.
+  EXPECT_EQ(out.substr(0, 10), "\x1b[0;92;40m");
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 2000);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'm'), 1);
+  EXPECT_LE(std::count(out.begin(), out.end(), 'H'), 25);
+  EXPECT_EQ(rendered(renderer, screen), "");
+}
+
+TEST_F(ScreenRendererTest, SendsOnlyTheChangedCells) {
+  screen_.move_cursor(3, 5);
+  screen_.write_text("AB");
+  screen_.move_cursor(3, 9);
+  screen_.write_text("C");
+  screen_.move_cursor(7, 1);
+  screen_.write_text("D");
+  // The colours are those already set; two unchanged cells in them are
+  // sent again rather than jumped over; a row further down is a cursor
+  // position.
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[3;5HAB  C\x1b[7HD");
+}
+
+TEST_F(ScreenRendererTest, JumpsOverLongOrDifferentlyColouredGaps) {
+  screen_.set_colour(14, 8);
+  screen_.move_cursor(2, 1);
+  screen_.write_text("A");
+  screen_.move_cursor(2, 20);
+  screen_.write_text("B");
+  screen_.set_colour(11, 8);
+  screen_.move_cursor(2, 21);
+  screen_.write_text("C");
+  screen_.set_colour(14, 8);
+  screen_.move_cursor(2, 23);
+  screen_.write_text("D");
+  EXPECT_EQ(rendered(renderer_, screen_),
+            "\x1b[2H\x1b[0;93;40mA\x1b[18CB\x1b[0;96;40mC\x1b[C\x1b[0;93;40mD");
+}
+
+TEST_F(ScreenRendererTest, WritesCyrillicGlyphsInTheLocaleCharset) {
+  screen_.write_text(cp866::from_utf8("Кв"));
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[HКв");
+
+  const GlyphTable koi8("KOI8-R");
+  ScreenRenderer renderer(koi8);
+  std::string out;
+  renderer.begin(TerminalSize{}, out);
+  renderer.render(Screen(), out);
+  Screen screen;
+  screen.write_text(cp866::from_utf8("Кв"));
+  EXPECT_EQ(rendered(renderer, screen), "\x1b[H\xeb\xd7");
+}
+
+TEST_F(ScreenRendererTest, ShowsTheCursorOnlyWhileTheScreenSaysSo) {
+  screen_.move_cursor(1, 28);
+  screen_.show_cursor();
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[1;28H\x1b[?25h");
+  EXPECT_EQ(rendered(renderer_, screen_), "");
+
+  // A typed character: the cursor is hidden while drawing, shown after.
+  screen_.put_char('1');
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[?25l1\x1b[?25h");
+
+  screen_.hide_cursor();
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[?25l");
+}
+
+TEST_F(ScreenRendererTest, TheLastColumnLeavesTheCursorUnknown) {
+  screen_.move_cursor(5, 80);
+  screen_.write_text("X");
+  screen_.move_cursor(5, 80);
+  screen_.show_cursor();
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[5;80HX\x1b[5;80H\x1b[?25h");
+}
+
+TEST(ScreenRenderer, DrawsOnlyWhatFitsASmallerTerminal) {
+  const GlyphTable glyphs("UTF-8");
+  ScreenRenderer renderer(glyphs);
+  Screen screen;
+  std::string out;
+  renderer.begin(TerminalSize{10, 40}, out);
+  out.clear();
+  screen.move_cursor(25, 80);
+  screen.show_cursor();
+  renderer.render(screen, out);
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 400);
+  EXPECT_EQ(out.find("\x1b[11"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[10;40H\x1b[?25h"), std::string::npos);  // the cursor clamped
+}
+
+TEST_F(ScreenRendererTest, RedrawClearsAndSendsEverythingAgain) {
+  std::string out;
+  renderer_.redraw(TerminalSize{}, out);
+  EXPECT_EQ(out, "\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[J");
+  out.clear();
+  renderer_.render(screen_, out);
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 2000);
+}
+
+TEST(ScreenRendererEnd, ParksTheCursorBelowEverythingDrawn) {
+  struct {
+    const char* what;
+    int last_row;        // the lowest row with a character, 0 for none
+    bool blue_blank;     // instead a blank row 24 with a blue background
+    TerminalSize size;
+    const char* park;
+  } const cases[] = {
+      {"blank screen", 0, false, {}, "\x1b[H"},
+      {"report down to row 23", 23, false, {}, "\x1b[24H"},
+      {"error report on row 4", 4, false, {}, "\x1b[5H"},
+      {"a coloured blank row counts", 0, true, {}, "\x1b[25H"},
+      {"row 25 drawn: a line of its own", 25, false, {}, "\x1b[25H\r\n"},
+      {"row 25 drawn, taller terminal", 25, false, {40, 80}, "\x1b[26H"},
+  };
+  for (const auto& c : cases) {
+    const GlyphTable glyphs("UTF-8");
+    ScreenRenderer renderer(glyphs);
+    Screen screen;
+    if (c.last_row > 0) {
+      screen.move_cursor(static_cast<std::int16_t>(c.last_row), 3);
+      screen.write_text("x");
+    }
+    if (c.blue_blank) {
+      screen.set_colour(7, 1);
+      screen.move_cursor(24, 1);
+      screen.write_text(" ");
+    }
+    screen.move_cursor(22, 1);
+    std::string out;
+    renderer.begin(c.size, out);
+    renderer.render(screen, out);
+    out.clear();
+    renderer.end(screen, out);
+    EXPECT_EQ(out, std::string("\x1b[0m") + c.park + "\x1b[?7h\x1b[?25h") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vist
