@@ -219,6 +219,23 @@ TEST_F(RunTest, ASecondAnswerLongerThanTwelveCharactersRunsIntoRowThree) {
   EXPECT_EQ(line(4).substr(0, 5), "  n+1");
 }
 
+TEST_F(RunTest, AFirstAnswerLongerThanARowWrapsAndIsStillRead) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  const std::string answer = "0.25" + std::string(80, ' ') + "0.25 0.5";  // 92 characters
+  keys.type(answer).enter().type("1 9").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::normal);
+
+  // Columns 28 to 80 of row 1 took the first 53 characters; the rest ran
+  // on into row 2, where the second question then stood over it.
+  EXPECT_EQ(line(1), "ВВЕДИТЕ p(n), p(n+2) И KKK 0.25");
+  EXPECT_EQ(line(2), "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1) 1 9");
+  // The three values were taken: the worked example's figures.
+  EXPECT_EQ(line(22), at_columns({{6, "1.0000"}, {16, "0.2500"}, {27, "1.25"},
+                                  {40, "1.0000"}, {50, "0.2500"}, {61, "1.25"}}));
+}
+
 TEST_F(RunTest, SystemTwoReadsItsOwnPairOnly) {
   files.add_file("3R4.DAT", repeat(worked_row, 4));
   files.add_file("3R3.DAT", repeat(worked_row, 4));
