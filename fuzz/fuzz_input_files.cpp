@@ -1,0 +1,112 @@
+// The table-file reader on arbitrary file contents: NUL bytes, Ctrl-Z, runs
+// of CR and LF, fields longer than 255 characters. Every read gives a finite
+// number or raises 62 (input past end), nothing else; each read consumes at
+// least one character, so a file of n bytes gives at most n numbers; once the
+// end is reached every later read raises 62 too; closing leaves nothing open.
+//
+// The same content read as table rows of eleven figures must give the same
+// numbers, stored in single precision, and end the same way: 62 where the
+// data runs out, unless a figure of that row overflowed, which then wins.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/tables.h"
+#include "model/whist.h"
+#include "support/arith.h"
+#include "support/errors.h"
+#include "support/input_files.h"
+#include "support/memory_files.h"
+
+namespace {
+
+void check(bool condition, const char* what) {
+  if (!condition) {
+    __builtin_printf("fuzz_input_files: %s\n", what);
+    std::abort();
+  }
+}
+
+constexpr std::int16_t file_no = 1;
+constexpr const char* file_name = "T.DAT";
+
+// Every number of the file, in order; then the error that ended the reads.
+std::vector<vist::Ext> read_all(vist::testing::MemoryFileOpener& opener, std::size_t size) {
+  vist::InputFiles files(opener);
+  files.open_input_file(file_no, file_name, 128);
+  std::vector<vist::Ext> numbers;
+  for (;;) {
+    try {
+      const vist::Ext value = files.read_file_number(file_no);
+      check(std::isfinite(value), "a read gave a value that is not finite");
+      numbers.push_back(value);
+      check(numbers.size() <= size, "more numbers than bytes");
+    } catch (const vist::RuntimeError& e) {
+      check(e.number() == vist::error::input_past_end, "a read raised something but 62");
+      break;
+    }
+  }
+  try {
+    (void)files.read_file_number(file_no);
+    check(false, "a read after the end gave a number");
+  } catch (const vist::RuntimeError& e) {
+    check(e.number() == vist::error::input_past_end, "the end of data did not stay");
+  }
+  files.close_file(file_no);
+  check(!files.is_open(file_no), "closed file still open");
+  return numbers;
+}
+
+void read_as_table(vist::testing::MemoryFileOpener& opener,
+                   const std::vector<vist::Ext>& numbers) {
+  vist::InputFiles files(opener);
+  files.open_input_file(file_no, file_name, 128);
+  vist::WhistModel model;
+  constexpr auto per_row = static_cast<std::size_t>(vist::WhistModel::figures_per_row);
+  for (int row = 1; row <= vist::contract_rows; ++row) {
+    const std::size_t first = static_cast<std::size_t>(row - 1) * per_row;
+    // What the row must give: the stored figures, an overflow among them,
+    // and whether the data runs out inside it.
+    bool overflow = false;
+    std::vector<vist::Single> expected;
+    for (std::size_t i = first; i < first + per_row && i < numbers.size(); ++i) {
+      vist::Arith store;
+      expected.push_back(store.store(numbers[i]));
+      overflow = overflow || store.pending_arith_error() == vist::error::overflow;
+    }
+    const bool runs_out = expected.size() < per_row;
+
+    vist::Arith arith;
+    int shown = 0;
+    try {
+      vist::read_table_row(files, file_no, row, model, arith);
+    } catch (const vist::RuntimeError& e) {
+      // The error report shows a recorded arithmetic fault first.
+      shown = arith.pending_arith_error() != 0 ? arith.pending_arith_error() : e.number();
+      check(e.place() == vist::Place::read_table_row, "table row error without its place");
+    }
+    const int expected_error = overflow    ? vist::error::overflow
+                               : runs_out ? vist::error::input_past_end
+                                          : 0;
+    check(shown == expected_error, "table row ended in the wrong way");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const vist::Single got = model.table_figure(static_cast<int>(i) + 1)[row];
+      check(got.bits() == expected[i].bits(), "table figure differs from the number read");
+    }
+    if (shown != 0) break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vist::testing::MemoryFileOpener opener;
+  opener.add_file(file_name, std::string(reinterpret_cast<const char*>(data), size));
+  const std::vector<vist::Ext> numbers = read_all(opener, size);
+  read_as_table(opener, numbers);
+  check(opener.open_streams() == 0, "a stream was left open");
+  return 0;
+}
