@@ -240,6 +240,32 @@ TEST(VistOnATerminal, AResizeRedrawsEverything) {
   ASSERT_TRUE(term.wait_exit());
 }
 
+TEST(VistOnATerminal, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
+  PtyTerminal term(25, 80);
+  // A shell with job control: it reports the terminal's settings while
+  // vist is stopped, then brings it back to the foreground.
+  term.start({"/bin/bash", "-m", "-c",
+              "\"$0\"; echo; echo \"stopped: $(stty -a | grep -o -e ' -icanon' -e ' icanon')\"; fg",
+              VIST_BINARY},
+             examples);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
+  term.type("0.3");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); }));
+  term.type("\x1a");
+  ASSERT_TRUE(term.wait_for([&] { return term.output().find("stopped: ") != std::string::npos; }));
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); }));
+  EXPECT_NE(term.output().find("stopped:  icanon"), std::string::npos) << term.output();
+  // Drawn again over what the shell wrote, and typing goes on.
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(3).empty() && term.row_text(4).empty(); }));
+  EXPECT_EQ(term.row_text(1), first_question + "0.3");
+  term.type(" 0.2");
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1) == first_question + "0.3 0.2"; }));
+  term.type("\x03");
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+}
+
 TEST(VistOnATerminal, SigtermRestoresTheTerminalFirst) {
   PtyTerminal term(25, 80);
   const termios before = term.settings();
