@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -52,6 +53,9 @@ void print_help() {
 
 int run_front_ends() {
   std::setlocale(LC_CTYPE, "");
+  // A reader that goes away early (`vist | head -3`) makes the last write
+  // fail instead of ending the process with the terminal still raw.
+  std::signal(SIGPIPE, SIG_IGN);
   const vist::GlyphTable glyphs(nl_langinfo(CODESET));
   const bool keys_from_terminal = isatty(STDIN_FILENO) == 1;
   const bool screen_to_terminal = isatty(STDOUT_FILENO) == 1;
@@ -70,9 +74,11 @@ int run_front_ends() {
   if (screen_to_terminal) {
     display.emplace(STDOUT_FILENO, screen, glyphs);
     signals.add(*display);
+    const bool too_small = !display->large_enough();
     if (!display->wait_for_size(signals)) return 0;
-    // Keys pressed while the terminal was too small were not meant as answers.
-    if (keys_from_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
+    // Keys pressed while the terminal was too small were not meant as
+    // answers; keys typed ahead of a plain start are.
+    if (too_small && keys_from_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
     display->begin();
   }
 

@@ -26,6 +26,11 @@ TerminalSize TerminalDisplay::size() const {
   return TerminalSize{ws.ws_row, ws.ws_col};
 }
 
+bool TerminalDisplay::large_enough() const {
+  const TerminalSize now = size();
+  return now.rows >= Screen::rows && now.cols >= Screen::cols;
+}
+
 bool TerminalDisplay::wait_for_size(SignalWatch& signals) {
   bool message_shown = false;
   for (;;) {

@@ -40,6 +40,7 @@ class TerminalDisplay : public TerminalClaim {
 
   // The terminal's size; 80x25 when it cannot tell.
   TerminalSize size() const;
+  bool large_enough() const;
 
  private:
   void send();

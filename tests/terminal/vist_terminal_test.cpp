@@ -266,6 +266,15 @@ TEST(VistOnATerminal, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnResume) {
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
 }
 
+TEST(VistOnATerminal, KeysTypedBeforeTheStartAreTheAnswers) {
+  PtyTerminal term(25, 80);
+  term.type("0.3 0.2 0\r1 9\r");
+  start_vist(term);
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  expect_shown(term, expected_screen("0.3 0.2 0\n1 9\n"));
+}
+
 TEST(VistOnATerminal, SigtermRestoresTheTerminalFirst) {
   PtyTerminal term(25, 80);
   const termios before = term.settings();
