@@ -85,7 +85,9 @@ ParsedNumber parse_decimal(Cursor c) {
 
   std::uint64_t mantissa = 0;
   std::size_t digits = 0;
+  // Adds a run of digits to the mantissa; gives how many there were.
   auto take_digits = [&] {
+    std::size_t taken = 0;
     while (is_decimal_digit(c.peek())) {
       // Past 18 digits the text is refused below; stop accumulating so
       // the mantissa cannot wrap.
@@ -93,16 +95,14 @@ ParsedNumber parse_decimal(Cursor c) {
         mantissa = mantissa * 10 + static_cast<unsigned>(c.peek() - '0');
       }
       ++digits;
+      ++taken;
       c.advance();
     }
+    return taken;
   };
   take_digits();
   std::size_t fraction_digits = 0;
-  if (c.take('.')) {
-    const std::size_t integer_digits = digits;
-    take_digits();
-    fraction_digits = digits - integer_digits;
-  }
+  if (c.take('.')) fraction_digits = take_digits();
 
   // Leading zeros count towards the 18: the limit is on characters.
   if (digits == 0 || digits > kMaxMantissaDigits) return not_a_number(c.pos);

@@ -15,7 +15,8 @@ namespace {
 constexpr int scroll_bottom = Screen::rows - 1;
 
 constexpr std::size_t index_of(int row, int col) {
-  return static_cast<std::size_t>((row - 1) * Screen::cols + (col - 1));
+  const int index = (row - 1) * Screen::cols + (col - 1);
+  return static_cast<std::size_t>(index);
 }
 
 // Arguments are checked as unsigned 16-bit numbers, so negatives are too big.

@@ -17,6 +17,11 @@ std::string normalized(const std::string& codeset) {
   return name;
 }
 
+// What iconv_open returns when it cannot convert: (iconv_t)-1, by POSIX.
+iconv_t no_conversion() {
+  return reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): the API's value
+}
+
 bool is_ascii_codeset(const std::string& name) {
   return name.empty() || name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII" ||
          name == "646" || name == "POSIX" || name == "C";
@@ -35,7 +40,7 @@ std::string convert(iconv_t cd, const std::string& utf8) {
       in_left != 0)
     return "?";
   iconv(cd, nullptr, nullptr, &out_ptr, &out_left);  // the closing shift state, if any
-  return std::string(out, static_cast<std::size_t>(out_ptr - out));
+  return {out, static_cast<std::size_t>(out_ptr - out)};
 }
 
 }  // namespace
@@ -43,19 +48,19 @@ std::string convert(iconv_t cd, const std::string& utf8) {
 GlyphTable::GlyphTable(const std::string& codeset) {
   const std::string name = normalized(codeset);
   utf8_ = name == "UTF8" || is_ascii_codeset(name);
-  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  iconv_t cd = no_conversion();
   if (!utf8_) cd = iconv_open(codeset.c_str(), "UTF-8");
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     const char32_t code_point = cp866::to_unicode(byte);
-    std::string& glyph = glyphs_[byte];
-    if (code_point < 32 || code_point == 127) glyph = " ";
-    else if (code_point < 127) glyph = std::string(1, static_cast<char>(code_point));
-    else if (utf8_) glyph = cp866::utf8_of(code_point);
-    else if (cd == reinterpret_cast<iconv_t>(-1)) glyph = "?";  // a charset iconv does not know
-    else glyph = convert(cd, cp866::utf8_of(code_point));
+    std::string& entry = glyphs_[byte];
+    if (code_point < 32 || code_point == 127) entry = " ";
+    else if (code_point < 127) entry = std::string(1, static_cast<char>(code_point));
+    else if (utf8_) entry = cp866::utf8_of(code_point);
+    else if (cd == no_conversion()) entry = "?";  // a charset iconv does not know
+    else entry = convert(cd, cp866::utf8_of(code_point));
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  if (cd != no_conversion()) iconv_close(cd);
 }
 
 }  // namespace vist

@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
+
 namespace vist {
 namespace {
 
@@ -20,10 +22,8 @@ KeyEvent user_break() { return KeyEvent{true, Key{}}; }
 bool is_printable(std::uint8_t byte) { return byte >= 32 && byte <= 126; }
 bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
 bool is_digits(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ constexpr const char* reset_colours = "\x1b[0m";
 constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::size_t index_of(int row, int col) {
-  return static_cast<std::size_t>((row - 1) * Screen::cols + (col - 1));
+  const int index = (row - 1) * Screen::cols + (col - 1);
+  return static_cast<std::size_t>(index);
 }
 
 bool shows_something(const Cell& cell) {

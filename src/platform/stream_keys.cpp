@@ -63,7 +63,7 @@ bool StreamKeys::take_break() {
 void StreamKeys::discard_keys() {
   queue_.clear();
   decoder_.reset();
-  if (isatty(fd_)) tcflush(fd_, TCIFLUSH);
+  if (isatty(fd_) != 0) tcflush(fd_, TCIFLUSH);
 }
 
 StreamKeys::Outcome StreamKeys::wait_for_bytes(int timeout_ms) {

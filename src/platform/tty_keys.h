@@ -18,7 +18,7 @@ namespace vist {
 // Ctrl+\ and flow control (Ctrl+S, Ctrl+Q) become ordinary, ignored keys.
 // The settings found at the start come back when it ends, on suspension and
 // before a fatal signal.
-class RawInput : public TerminalClaim {
+class RawInput final : public TerminalClaim {
  public:
   explicit RawInput(int fd);
   ~RawInput() override;

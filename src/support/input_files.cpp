@@ -161,7 +161,7 @@ void InputFiles::close_file(std::int16_t file_no) {
 void InputFiles::close_all_files() {
   std::vector<std::unique_ptr<OpenFile>> files = std::move(open_files_);
   open_files_.clear();
-  for (auto& file : files) {
+  for (const auto& file : files) {
     try {
       file->stream->close();
     } catch (const RuntimeError&) {
