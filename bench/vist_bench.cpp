@@ -1,0 +1,195 @@
+// Micro-benchmarks of the core, each beside the standard library function
+// that does the nearest thing on the same inputs: parse_number against
+// strtold, format_picture_item against snprintf. Then the model of one
+// whole run (both passes over the four contract rows) and the whole run in
+// process, without starting a process: the dialogue, the table files (held
+// in memory), the model and the report drawn into the screen model.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/number_parse.h"
+#include "console/screen.h"
+#include "console/scripted_keys.h"
+#include "driver/program.h"
+#include "model/tables.h"
+#include "model/whist.h"
+#include "support/arith.h"
+#include "support/format.h"
+#include "support/input_files.h"
+#include "support/memory_files.h"
+
+namespace {
+
+const char* const table_names[] = {"3S4.DAT", "3S3.DAT", "3R4.DAT", "3R3.DAT", "3SN4.DAT", "3SN3.DAT"};
+
+std::string read_example(const std::string& name) {
+  std::ifstream in(std::string(VIST_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && text.str().empty()) {
+    std::fprintf(stderr, "vist_bench: cannot read examples/%s\n", name.c_str());
+    std::exit(1);
+  }
+  return text.str();
+}
+
+// The numbers as they come to parse_number: the fields of the six demo
+// tables and answers as a user types them.
+const std::vector<std::string>& number_texts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> all = {"0.3", "0.2", "0", "1", "9", "0.1885", "0.2105", "-12.5e2",
+                                    ".5", "1E-2", "0.123456789", "123.456"};
+    for (const char* name : table_names) {
+      std::string field;
+      for (char c : read_example(name) + ",") {
+        if (c == ' ' || c == ',' || c == '\r' || c == '\n') {
+          if (!field.empty()) all.push_back(field);
+          field.clear();
+        } else {
+          field += c;
+        }
+      }
+    }
+    return all;
+  }();
+  return texts;
+}
+
+void BM_parse_number(benchmark::State& state) {
+  const auto& texts = number_texts();
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      benchmark::DoNotOptimize(vist::parse_number(std::string_view(text)));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+BENCHMARK(BM_parse_number);
+
+void BM_strtold(benchmark::State& state) {
+  const auto& texts = number_texts();
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      char* end = nullptr;
+      benchmark::DoNotOptimize(std::strtold(text.c_str(), &end));
+      benchmark::DoNotOptimize(end);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+BENCHMARK(BM_strtold);
+
+// Figures of the kind the report shows, as the single-precision values it
+// holds.
+const std::vector<float> figures = {0.2105F, 0.5319F, 2.43F, -1.25F, 0.0814F, 0.3F,
+                                    0.85F,   12.3456F, -0.5F, 0.0F,   99.99F,  -3.5F};
+constexpr std::string_view value_picture = " ##.####        ##.## ";
+
+// One line of the value picture per figure: both of its items.
+void BM_format_picture_item(benchmark::State& state) {
+  vist::PictureFormatter picture;
+  for (auto _ : state) {
+    for (const float f : figures) {
+      picture.set_picture(value_picture);
+      benchmark::DoNotOptimize(picture.format_picture_item(f));
+      benchmark::DoNotOptimize(picture.format_picture_item(f));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(figures.size()));
+}
+BENCHMARK(BM_format_picture_item);
+
+// The same two items through snprintf's fixed format.
+void BM_snprintf(benchmark::State& state) {
+  char text[64];
+  for (auto _ : state) {
+    for (const float f : figures) {
+      const auto v = static_cast<double>(f);
+      benchmark::DoNotOptimize(std::snprintf(text, sizeof text, " %7.4f        ", v));
+      benchmark::DoNotOptimize(text);
+      benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%5.2f ", v));
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(figures.size()));
+}
+BENCHMARK(BM_snprintf);
+
+// The eleven figures of each row of both demo tables of the first system.
+struct PassFigures {
+  float t[vist::contract_rows][vist::WhistModel::figures_per_row];
+};
+
+std::vector<PassFigures> first_system_figures() {
+  vist::testing::MemoryFileOpener opener;
+  opener.add_file("3S4.DAT", read_example("3S4.DAT"));
+  opener.add_file("3S3.DAT", read_example("3S3.DAT"));
+  vist::InputFiles files(opener);
+  vist::open_table_pair(files, *vist::table_pair(vist::Single::exactly(2)));
+  std::vector<PassFigures> passes(2);
+  for (std::int16_t file_no = 1; file_no <= 2; ++file_no) {
+    for (int row = 1; row <= vist::contract_rows; ++row) {
+      for (int n = 1; n <= vist::WhistModel::figures_per_row; ++n) {
+        passes[static_cast<std::size_t>(file_no - 1)]
+            .t[row - 1][n - 1] = static_cast<float>(files.read_file_number(file_no));
+      }
+    }
+  }
+  return passes;
+}
+
+// The model's statements of one run, in the driver's order, for the
+// answers 0.3 0.2 0 and system 1, contract 9.
+void BM_model_both_passes(benchmark::State& state) {
+  const std::vector<PassFigures> passes = first_system_figures();
+  constexpr int contract_row = 3;
+  for (auto _ : state) {
+    vist::Arith arith;
+    vist::WhistModel model;
+    model.p_n = vist::Single::exactly(0.3F);
+    model.p_n2 = vist::Single::exactly(0.2F);
+    model.kkk = vist::Single::exactly(0.2105F);
+    model.compute_q(arith, vist::Place::compute_q);
+    for (const PassFigures& pass : passes) {
+      for (int row = 1; row <= vist::contract_rows; ++row) {
+        for (int n = 1; n <= vist::WhistModel::figures_per_row; ++n)
+          model.table_figure(n)[row] = vist::Single::exactly(pass.t[row - 1][n - 1]);
+        model.set_row_switches(row, arith);
+        model.evaluate_row(row, arith);
+        model.apply_bound_corrections(row, arith);
+        model.apply_mo_n_fallback(row);
+      }
+      model.compute_q(arith, vist::Place::compute_q_again);
+      model.reset_contract_mo_n(contract_row);
+    }
+    benchmark::DoNotOptimize(model);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_model_both_passes);
+
+// Everything of a run but the process and the terminal.
+void BM_whole_run_in_process(benchmark::State& state) {
+  vist::testing::MemoryFileOpener opener;
+  for (const char* name : table_names) opener.add_file(name, read_example(name));
+  for (auto _ : state) {
+    vist::Screen screen;
+    vist::testing::ScriptedKeys keys;
+    keys.type("0.3 0.2 0").enter().type("1 9").enter();
+    benchmark::DoNotOptimize(vist::run(screen, keys, opener));
+    benchmark::DoNotOptimize(screen);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_whole_run_in_process);
+
+}  // namespace
+
+BENCHMARK_MAIN();
