@@ -119,8 +119,11 @@ void check_picture(float value, const Picture& picture) {
 
 }  // namespace
 
+// At most this many values per input: longer inputs only repeat the work.
+constexpr std::size_t max_values = 64;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (std::size_t at = 0; at + 4 <= size && at < 4 * 64; at += 4) {
+  for (std::size_t at = 0; at + 4 <= size && at < 4 * max_values; at += 4) {
     float value = 0;
     std::memcpy(&value, data + at, sizeof value);
     if (!std::isfinite(value)) continue;
