@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 
 void check(bool condition, const char* what, float value) {
   if (!condition) {
-    __builtin_printf("fuzz_format: %s (value %.9g)\n", what, static_cast<double>(value));
+    std::fprintf(stderr, "fuzz_format: %s (value %.9g)\n", what, static_cast<double>(value));
     std::abort();
   }
 }

@@ -4,16 +4,23 @@
 // least one character, so a file of n bytes gives at most n numbers; once the
 // end is reached every later read raises 62 too; closing leaves nothing open.
 //
-// The same content read as table rows of eleven figures must give the same
-// numbers, stored in single precision, and end the same way: 62 where the
-// data runs out, unless a figure of that row overflowed, which then wins.
+// The numbers must be those of a plain model of the field rules that reads
+// the whole content as one flat text: so the 128-byte buffer and its refills
+// change nothing. The same content read as table rows of eleven figures
+// must give the same numbers, stored in single precision, and end the same
+// way: 62 where the data runs out, unless a figure of that row overflowed,
+// which then wins.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "console/number_parse.h"
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
@@ -25,13 +32,71 @@ namespace {
 
 void check(bool condition, const char* what) {
   if (!condition) {
-    __builtin_printf("fuzz_input_files: %s\n", what);
+    std::fprintf(stderr, "fuzz_input_files: %s\n", what);
     std::abort();
   }
 }
 
 constexpr std::int16_t file_no = 1;
 constexpr const char* file_name = "T.DAT";
+
+// The field rules over the content as one text, which ends at its first
+// Ctrl-Z: blanks before a field are skipped; a comma ends a field; a blank,
+// CR or LF ends it and is followed by blanks and Tabs, then one comma or one
+// line break (CR and LFs; or LF, an optional CR or LF, and LFs); a field
+// ends after 255 characters. Each field's value is parse_number's.
+class FlatReader {
+ public:
+  explicit FlatReader(std::string_view content)
+      : text_(content.substr(0, content.find('\x1a'))) {}
+
+  // The next number, or false at the end of the data.
+  bool next_number(vist::Ext& value) {
+    int c = 0;
+    do {
+      c = next();
+    } while (c == ' ');
+    if (c == end) return false;
+    std::string field;
+    for (; c != end && c != ','; c = next()) {
+      if (c == ' ' || c == '\r' || c == '\n') {
+        separators(c);
+        break;
+      }
+      field.push_back(static_cast<char>(c));
+      if (field.size() == vist::InputFiles::max_field) break;
+    }
+    value = vist::parse_number(field).value;
+    return true;
+  }
+
+ private:
+  static constexpr int end = -1;
+  int next() { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_++]) : end; }
+  void back(int c) {
+    if (c != end) --at_;
+  }
+  void line_feeds() {
+    int c = 0;
+    do {
+      c = next();
+    } while (c == '\n');
+    back(c);
+  }
+  void separators(int c) {
+    while (c == ' ' || c == '\t') c = next();
+    if (c == ',' || c == end) return;
+    if (c == '\r') return line_feeds();
+    if (c == '\n') {
+      c = next();
+      if (c == '\r' || c == '\n') return line_feeds();
+    }
+    back(c);
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
 
 // Every number of the file, in order; then the error that ended the reads.
 std::vector<vist::Ext> read_all(vist::testing::MemoryFileOpener& opener, std::size_t size) {
@@ -106,6 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vist::testing::MemoryFileOpener opener;
   opener.add_file(file_name, std::string(reinterpret_cast<const char*>(data), size));
   const std::vector<vist::Ext> numbers = read_all(opener, size);
+
+  const std::string_view content(reinterpret_cast<const char*>(data), size);
+  FlatReader flat(content);
+  std::size_t i = 0;
+  for (vist::Ext value = 0; flat.next_number(value); ++i) {
+    check(i < numbers.size(), "the reader ended before the flat text");
+    check(std::memcmp(&value, &numbers[i], 10) == 0, "a number differs from the flat text's");
+  }
+  check(i == numbers.size(), "the reader gave more numbers than the flat text");
   read_as_table(opener, numbers);
   check(opener.open_streams() == 0, "a stream was left open");
   return 0;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -32,7 +33,7 @@ namespace {
 
 void check(bool condition, const char* what) {
   if (!condition) {
-    __builtin_printf("fuzz_line_input: %s\n", what);
+    std::fprintf(stderr, "fuzz_line_input: %s\n", what);
     std::abort();
   }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace {
 
 void check(bool condition, const char* what) {
   if (!condition) {
-    __builtin_printf("fuzz_parse_number: %s\n", what);
+    std::fprintf(stderr, "fuzz_parse_number: %s\n", what);
     std::abort();
   }
 }
