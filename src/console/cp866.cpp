@@ -52,6 +52,35 @@ constexpr Reverse reverse_upper = make_reverse();
 
 constexpr std::uint8_t unmapped = '?';
 
+// Every byte of the page as UTF-8 (at most three bytes: the page lies in
+// the Basic Multilingual Plane).
+struct Utf8Bytes {
+  std::array<char, 3> bytes{};
+  std::uint8_t size = 0;
+};
+constexpr std::array<Utf8Bytes, 256> make_utf8_table() {
+  std::array<Utf8Bytes, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    const char32_t cp = byte < 0x80 ? static_cast<char32_t>(byte) : upper_half[byte - 0x80];
+    Utf8Bytes& out = table[byte];
+    if (cp < 0x80) {
+      out.bytes[0] = static_cast<char>(cp);
+      out.size = 1;
+    } else if (cp < 0x800) {
+      out.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+      out.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      out.size = 2;
+    } else {
+      out.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+      out.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      out.size = 3;
+    }
+  }
+  return table;
+}
+constexpr std::array<Utf8Bytes, 256> utf8_table = make_utf8_table();
+
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
@@ -129,10 +158,15 @@ std::string from_utf8(std::string_view utf8) {
   return out;
 }
 
+std::string_view utf8_of_byte(std::uint8_t byte) {
+  const Utf8Bytes& entry = utf8_table[byte];
+  return {entry.bytes.data(), entry.size};
+}
+
 std::string to_utf8(std::string_view cp866_text) {
   std::string out;
   out.reserve(cp866_text.size() * 2);
-  for (char c : cp866_text) out += utf8_of(to_unicode(static_cast<std::uint8_t>(c)));
+  for (char c : cp866_text) out += utf8_of_byte(static_cast<std::uint8_t>(c));
   return out;
 }
 

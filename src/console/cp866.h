@@ -21,4 +21,8 @@ std::string to_utf8(std::string_view cp866_text);
 // One code point as UTF-8.
 std::string utf8_of(char32_t code_point);
 
+// The UTF-8 form of one code-page-866 byte, from a table made at compile
+// time: for reading the screen back without building a string per cell.
+std::string_view utf8_of_byte(std::uint8_t byte);
+
 }  // namespace vist::cp866

@@ -114,8 +114,7 @@ std::string Screen::row_text(int row) const {
   check_position(row, 1);
   std::string out;
   out.reserve(static_cast<std::size_t>(cols) * 2);
-  for (int col = 1; col <= cols; ++col)
-    out += cp866::utf8_of(cp866::to_unicode(cells_[index_of(row, col)].ch));
+  for (int col = 1; col <= cols; ++col) out += cp866::utf8_of_byte(cells_[index_of(row, col)].ch);
   return out;
 }
 
@@ -126,8 +125,8 @@ std::vector<std::string> Screen::text_lines() const {
     int last = cols;
     while (last > 0 && cells_[index_of(row, last)].ch == ' ') --last;
     std::string line;
-    for (int col = 1; col <= last; ++col)
-      line += cp866::utf8_of(cp866::to_unicode(cells_[index_of(row, col)].ch));
+    line.reserve(static_cast<std::size_t>(last) * 2);
+    for (int col = 1; col <= last; ++col) line += cp866::utf8_of_byte(cells_[index_of(row, col)].ch);
     lines.push_back(std::move(line));
   }
   return lines;

@@ -91,6 +91,7 @@ TEST(Cp866Test, EveryByteRoundTrips) {
     const char32_t cp = to_unicode(byte);
     EXPECT_TRUE(seen.insert(cp).second) << "byte " << b;
     EXPECT_EQ(from_unicode(cp), byte) << "byte " << b;
+    EXPECT_EQ(utf8_of_byte(byte), utf8_of(cp)) << "byte " << b;
     if (b < 128) {
       EXPECT_EQ(cp, static_cast<char32_t>(b));
     }
