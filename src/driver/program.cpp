@@ -1,8 +1,10 @@
 #include "driver/program.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "console/cp866.h"
 #include "console/line_input.h"
 #include "driver/report.h"
 #include "model/tables.h"
@@ -31,7 +33,13 @@ constexpr double kkk_default_higher = 0.2105;
 class Program {
  public:
   Program(Screen& screen, KeySource& keys, FileOpener& opener)
-      : screen_(screen), files_(opener), line_(screen, keys), out_(screen, keys), report_(out_) {}
+      : screen_(screen),
+        files_(opener),
+        line_(screen, keys),
+        out_(screen, keys),
+        report_(out_),
+        first_question_(cp866::from_utf8(first_question)),
+        second_question_(cp866::from_utf8(second_question)) {}
 
   RunEnd run();
 
@@ -50,6 +58,9 @@ class Program {
   Report report_;
   Arith arith_;
   WhistModel model_;
+
+  const std::string first_question_;
+  const std::string second_question_;
 
   Single system_no_, contract_, last_file_no_;
   TablePair pair_{};
@@ -74,6 +85,7 @@ RunEnd Program::run() {
   return how;
 }
 
+// The question (in code page 866) at the start of `row`, then its answer.
 void Program::ask(std::int16_t row, std::string_view question) {
   screen_.set_colour(question_colour, background);
   screen_.move_cursor(row, 1);
@@ -86,7 +98,7 @@ void Program::dialogue() {
   screen_.set_colour(start_colour, background);
   screen_.clear_screen();
 
-  at_place(Place::first_question, [&] { ask(1, first_question); });
+  at_place(Place::first_question, [&] { ask(1, first_question_); });
   model_.p_n = arith_.store(line_.next_input_number());
   model_.p_n2 = arith_.store(line_.next_input_number());
   model_.kkk = arith_.store(line_.next_input_number());
@@ -95,7 +107,7 @@ void Program::dialogue() {
   // The second question is asked again, over itself, until the system is
   // one of the three; the first answers and a defaulted KKK stay.
   for (;;) {
-    at_place(Place::second_question, [&] { ask(2, second_question); });
+    at_place(Place::second_question, [&] { ask(2, second_question_); });
     system_no_ = arith_.store(line_.next_input_number());
     contract_ = arith_.store(line_.next_input_number());
     arith_.check_statement_end(Place::second_answer);

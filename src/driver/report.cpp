@@ -24,16 +24,22 @@ std::int16_t screen_row(int row, int offset) { return static_cast<std::int16_t>(
 std::int16_t screen_col(int col) { return static_cast<std::int16_t>(col); }
 }  // namespace
 
-void ScreenWriter::text(std::string_view utf8) { cp866_text(cp866::from_utf8(utf8)); }
-
-void ScreenWriter::cp866_text(std::string_view cp866) {
+void ScreenWriter::text(std::string_view cp866) {
   check_break(keys_);
   screen_.write_text(cp866);
 }
 
+Report::Report(ScreenWriter& out)
+    : out_(out),
+      header_(cp866::from_utf8(header)),
+      rule_(cp866::from_utf8(rule)),
+      responsible_heading_(cp866::from_utf8(responsible_heading)),
+      half_heading_(cp866::from_utf8(half_heading)),
+      contract_heading_(cp866::from_utf8(contract_heading)) {}
+
 void Report::picture_line(std::string_view picture, std::initializer_list<Single> figures) {
   picture_.set_picture(picture);
-  for (Single figure : figures) out_.cp866_text(picture_.format_picture_item(figure));
+  for (Single figure : figures) out_.text(picture_.format_picture_item(figure));
   out_.screen().end_line();
 }
 
@@ -41,15 +47,15 @@ void Report::draw_headings() {
   Screen& s = out_.screen();
   s.set_colour(heading_colour, background);
   s.move_cursor(4, 1);
-  out_.text(header);
+  out_.text(header_);
   s.end_line();
   s.set_colour(heading_colour, background);
   s.move_cursor(5, 3);
-  out_.text(rule);
+  out_.text(rule_);
   s.end_line();
   s.set_colour(heading_colour, background);
   s.move_cursor(6, 15);
-  out_.text(responsible_heading);
+  out_.text(responsible_heading_);
   s.end_line();
 }
 
@@ -68,7 +74,7 @@ void Report::draw_row_labels(const ReportRow& r) {
   s.set_colour(r.label_colour, background);
   for (int offset : {7, 14}) {
     s.move_cursor(screen_row(r.row, offset), screen_col(r.col_base - 3));
-    out_.cp866_text(label);
+    out_.text(label);
     s.end_line();
   }
 }
@@ -77,7 +83,7 @@ void Report::draw_half_heading() {
   Screen& s = out_.screen();
   s.set_colour(heading_colour, background);
   s.move_cursor(13, 14);
-  out_.text(half_heading);
+  out_.text(half_heading_);
   s.end_line();
 }
 
@@ -95,11 +101,11 @@ void Report::draw_contract_headings(const ReportRow& r) {
   Screen& s = out_.screen();
   s.set_colour(heading_colour, background);
   s.move_cursor(20, screen_col(r.col_base - 3));
-  out_.text(contract_heading);
+  out_.text(contract_heading_);
   s.end_line();
   // The rule keeps the heading's colours.
   s.move_cursor(21, 3);
-  out_.text(rule);
+  out_.text(rule_);
   s.end_line();
 }
 

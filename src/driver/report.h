@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "console/keys.h"
@@ -28,10 +30,8 @@ class ScreenWriter {
  public:
   ScreenWriter(Screen& screen, KeySource& keys) : screen_(screen), keys_(keys) {}
   Screen& screen() { return screen_; }
-  // A text of the program, as UTF-8.
-  void text(std::string_view utf8);
-  // A text already in code page 866 (formatted figures).
-  void cp866_text(std::string_view cp866);
+  // A text in code page 866.
+  void text(std::string_view cp866);
 
  private:
   Screen& screen_;
@@ -40,7 +40,7 @@ class ScreenWriter {
 
 class Report {
  public:
-  explicit Report(ScreenWriter& out) : out_(out) {}
+  explicit Report(ScreenWriter& out);
 
   void draw_headings();
   void draw_value_lines(const ReportRow& r, const WhistModel& m);
@@ -54,6 +54,12 @@ class Report {
 
   ScreenWriter& out_;
   PictureFormatter picture_;
+  // The fixed texts, turned into code page 866 once per run.
+  const std::string header_;
+  const std::string rule_;
+  const std::string responsible_heading_;
+  const std::string half_heading_;
+  const std::string contract_heading_;
 };
 
 }  // namespace vist
