@@ -52,13 +52,18 @@ void print_help() {
 }
 
 int run_front_ends() {
-  std::setlocale(LC_CTYPE, "");
   // A reader that goes away early (`vist | head -3`) makes the last write
   // fail instead of ending the process with the terminal still raw.
   std::signal(SIGPIPE, SIG_IGN);
-  const vist::GlyphTable glyphs(nl_langinfo(CODESET));
   const bool keys_from_terminal = isatty(STDIN_FILENO) == 1;
   const bool screen_to_terminal = isatty(STDOUT_FILENO) == 1;
+  // The locale's character set matters only to a terminal; the text dump
+  // is always UTF-8, so a run over pipes skips loading the locale.
+  std::optional<vist::GlyphTable> glyphs;
+  if (keys_from_terminal || screen_to_terminal) {
+    std::setlocale(LC_CTYPE, "");
+    glyphs.emplace(nl_langinfo(CODESET));
+  }
 
   vist::Screen screen;
   vist::SignalWatch signals;
@@ -72,7 +77,7 @@ int run_front_ends() {
   }
   std::optional<vist::TerminalDisplay> display;
   if (screen_to_terminal) {
-    display.emplace(STDOUT_FILENO, screen, glyphs);
+    display.emplace(STDOUT_FILENO, screen, *glyphs);
     signals.add(*display);
     const bool too_small = !display->large_enough();
     if (!display->wait_for_size(signals)) return 0;
@@ -86,7 +91,7 @@ int run_front_ends() {
   if (display) before_wait = [&display] { display->flush(); };
   std::unique_ptr<vist::KeySource> keys;
   if (keys_from_terminal)
-    keys = std::make_unique<vist::TtyKeys>(STDIN_FILENO, *raw_input, glyphs.utf8(), signals,
+    keys = std::make_unique<vist::TtyKeys>(STDIN_FILENO, *raw_input, glyphs->utf8(), signals,
                                            before_wait);
   else
     keys = std::make_unique<vist::PipeKeys>(STDIN_FILENO, &signals, before_wait);
