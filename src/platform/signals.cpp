@@ -44,6 +44,23 @@ sigset_t watched_set() {
   return set;
 }
 
+// The signals kept blocked outside the waits: all but SIGINT. Its handler
+// only sets a flag and interrupted calls restart, so it may come at any
+// time, and the break check before every text is a plain read of that flag
+// instead of a system call.
+sigset_t blocked_set() {
+  sigset_t set = watched_set();
+  sigdelset(&set, SIGINT);
+  return set;
+}
+
+sigset_t interrupt_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch() {
@@ -52,8 +69,10 @@ SignalWatch::SignalWatch() {
   got_continue = 0;
   got_resize = 0;
   got_terminate = 0;
-  const sigset_t set = watched_set();
+  const sigset_t set = blocked_set();
   sigprocmask(SIG_BLOCK, &set, &old_mask_);
+  const sigset_t interrupt = interrupt_set();
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
   for (int s : watched) {
     Saved saved{s, {}};
     sigaction(s, nullptr, &saved.action);
@@ -63,7 +82,7 @@ SignalWatch::SignalWatch() {
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
+    action.sa_flags = s == SIGINT ? SA_RESTART : 0;
     sigaction(s, &action, nullptr);
     saved_.push_back(saved);
   }
@@ -94,6 +113,19 @@ void SignalWatch::reclaim_all() {
 }
 
 SignalWatch::Wait SignalWatch::wait_readable(int fd, int timeout_ms) {
+  // SIGINT too is held back between the last look at the flags and the
+  // sleep, so that one coming in between wakes the sleep instead of being
+  // missed until the next key. A look that does not sleep needs no care.
+  if (timeout_ms == 0) return wait_blocked(fd, 0);
+  const sigset_t interrupt = interrupt_set();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  const Wait result = wait_blocked(fd, timeout_ms);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
+SignalWatch::Wait SignalWatch::wait_blocked(int fd, int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   sigset_t wait_mask = old_mask_;
@@ -137,7 +169,7 @@ void SignalWatch::poll() {
 }
 
 bool SignalWatch::take_interrupt() {
-  poll();
+  if (take(got_interrupt)) interrupt_ = true;
   const bool was = interrupt_;
   interrupt_ = false;
   return was;

@@ -4,9 +4,11 @@
 // (SIGWINCH) redraws; SIGTERM, SIGHUP and SIGQUIT end the process with the
 // terminal restored first.
 //
-// The handlers only set flags (volatile sig_atomic_t). The signals are
-// blocked except inside SignalWatch's waits, so every one of them is acted
-// upon on the main line, at a known point, never in the middle of output.
+// The handlers only set flags (volatile sig_atomic_t). The signals other
+// than SIGINT are blocked except inside SignalWatch's waits, so every one of
+// them is acted upon on the main line, at a known point, never in the middle
+// of output. SIGINT is not blocked: its handler only records the break, and
+// the check before every text reads that record without a system call.
 #pragma once
 
 #include <csignal>
@@ -47,14 +49,16 @@ class SignalWatch {
   // and not yet taken.
   Wait wait_readable(int fd, int timeout_ms);
 
-  // Acts upon the signals that came so far, without waiting; true once for
-  // each recorded SIGINT (several before one call count as one).
+  // True once for each recorded SIGINT (several before one call count as
+  // one). Costs no system call; the other signals wait for the next wait or
+  // poll().
   bool take_interrupt();
 
   // Acts upon the signals that came so far, without waiting.
   void poll();
 
  private:
+  Wait wait_blocked(int fd, int timeout_ms);
   void service();
   void release_all();
   void reclaim_all();

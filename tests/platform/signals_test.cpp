@@ -27,6 +27,28 @@ TEST(SignalWatch, ASigintIsTakenOnce) {
   EXPECT_FALSE(signals.take_interrupt());
 }
 
+// Outside the waits a SIGINT is recorded at once and taken without a wait,
+// as the break check before every text does; inside a wait it wakes it.
+TEST(SignalWatch, ASigintBetweenWaitsIsSeenByTheNextCheck) {
+  SignalWatch signals;
+  raise(SIGINT);
+  EXPECT_TRUE(signals.take_interrupt());
+  EXPECT_FALSE(signals.take_interrupt());
+
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    usleep(50 * 1000);
+    kill(parent, SIGINT);
+    _exit(0);
+  }
+  EXPECT_EQ(signals.wait_readable(-1, 5000), SignalWatch::Wait::interrupt);
+  EXPECT_TRUE(signals.take_interrupt());
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
 TEST(SignalWatch, WaitsForAFileDescriptorOrTheTimeout) {
   SignalWatch signals;
   int fds[2];
