@@ -1,7 +1,12 @@
 #include "support/format.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "support/errors.h"
 
@@ -38,48 +43,6 @@ void exact_digits(Ext magnitude, std::string& digits, int& first_exponent) {
   first_exponent = std::stoi(text.substr(e_pos + 1));
 }
 
-// Removes the zeros at the end of the digits that follow the point (those
-// before `digits_end`), and the point itself if no digit is left after it.
-void strip_fraction_zeros(std::string& body, std::size_t digits_end) {
-  const std::size_t point = body.find('.');
-  if (point == std::string::npos || point > digits_end) return;
-  std::size_t last = digits_end;
-  while (last > point + 1 && body[last - 1] == '0') --last;
-  if (last == point + 1) last = point;
-  body.erase(last, digits_end - last);
-}
-
-std::string plain_text(const DecimalForm& form) {
-  const auto n = static_cast<int>(form.digits.size());
-  const int x = form.exponent;
-  const int f = -x;
-  std::string body;
-  std::size_t digits_end = 0;  // end of the run of digits after the point
-  if (x == 0) {
-    body = form.digits;
-  } else if (x > 0 && n + x <= static_cast<int>(kSignificantDigits)) {
-    body = form.digits + std::string(static_cast<std::size_t>(x), '0');
-  } else if (x < 0 && f <= static_cast<int>(kSignificantDigits) && n > f) {
-    const auto whole = static_cast<std::size_t>(n - f);
-    body = form.digits.substr(0, whole) + "." + form.digits.substr(whole);
-  } else if (x < 0 && f <= static_cast<int>(kSignificantDigits)) {
-    body = "." + std::string(static_cast<std::size_t>(f - n), '0') + form.digits;
-  } else {
-    // Exponent form; the exponent of the first digit is never 0 here.
-    body = form.digits.substr(0, 1);
-    if (n > 1) body += "." + form.digits.substr(1);
-    digits_end = body.size();
-    const int first = n - 1 + x;
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "E%c%03d", first < 0 ? '-' : '+',
-                  first < 0 ? -first : first);
-    body += exponent;
-  }
-  if (digits_end == 0) digits_end = body.size();
-  strip_fraction_zeros(body, digits_end);
-  return (form.negative ? "-" : " ") + body + " ";
-}
-
 // Adds one unit in the last place of a string of decimal digits; true when
 // the carry runs out of the first digit (all were nines, now zeros).
 bool increment_digits(std::string& digits) {
@@ -93,6 +56,200 @@ bool increment_digits(std::string& digits) {
   return true;
 }
 
+// --- The fast path: exact digits from one 128-bit integer -----------------
+
+__extension__ typedef unsigned __int128 Uint128;  // NOLINT(modernize-use-using)
+
+constexpr auto kPowersOfFive = [] {  // 5^k below 2^128: k = 0..55
+  std::array<Uint128, 56> powers{};
+  Uint128 power = 1;
+  for (Uint128& p : powers) {
+    p = power;
+    power *= 5;  // wraps after the last one, unused
+  }
+  return powers;
+}();
+
+constexpr auto kPowersOfTen = [] {  // 10^k below 2^128: k = 0..38
+  std::array<Uint128, 39> powers{};
+  Uint128 power = 1;
+  for (Uint128& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// "00", "01", ... "99": two digits per division.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+int bit_width(Uint128 n) {
+  const auto high = static_cast<std::uint64_t>(n >> 64);
+  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
+                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(n)));
+}
+
+// The number of decimal digits of n > 0: log10(2) is about 1233 / 4096.
+int decimal_length(Uint128 n) {
+  const int guess = bit_width(n) * 1233 >> 12;
+  return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// The last `count` decimal digits of n, zero padded, to out[0, count).
+void write_digits(std::uint64_t n, std::size_t count, char* out) {
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
+    n /= 100;
+    out[count - 2] = kDigitPairs[pair];
+    out[count - 1] = kDigitPairs[pair + 1];
+  }
+  if (count == 1) out[0] = static_cast<char>('0' + n % 10);
+}
+
+// `magnitude` (finite, positive) as exactly n x 10^exponent, when n fits in
+// 128 bits. With magnitude = m x 2^j, m odd: for j >= 0 that is m x 2^j
+// itself, for j < 0 it is m x 5^-j x 10^j. That holds every single value
+// from about 10^-6 up, and every whole one. False when n does not fit.
+bool exact_integer(Ext magnitude, Uint128& n, int& exponent) {
+  int binary_exponent = 0;
+  const Ext fraction = std::frexp(magnitude, &binary_exponent);  // [0.5, 1)
+  auto m = static_cast<std::uint64_t>(fraction * 0x1p64L);      // exact
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  const int j = binary_exponent - 64 + zeros;
+  const auto width = static_cast<int>(std::bit_width(m));
+  if (j >= 0) {
+    if (width + j > 128) return false;
+    n = Uint128{m} << j;
+    exponent = 0;
+    return true;
+  }
+  const auto k = static_cast<std::size_t>(-j);
+  if (k >= kPowersOfFive.size() || width + bit_width(kPowersOfFive[k]) > 128) return false;
+  n = m * kPowersOfFive[k];
+  exponent = j;
+  return true;
+}
+
+// A DecimalForm held without allocating: at most 16 digits.
+struct CompactForm {
+  bool negative = false;
+  char digits[kSignificantDigits] = {'0'};
+  std::size_t size = 1;
+  int exponent = 0;
+  std::string_view view() const { return {digits, size}; }
+};
+
+// The decimal form (see decimal_form) of n x 10^exponent, n > 0.
+void set_digits(Uint128 n, int exponent, CompactForm& form) {
+  constexpr Uint128 kExactWholeLimit = Uint128{1} << 52;
+  const int length = decimal_length(n);
+  if (exponent == 0 && n < kExactWholeLimit) {
+    form.size = static_cast<std::size_t>(length);
+    write_digits(static_cast<std::uint64_t>(n), form.size, form.digits);
+    return;
+  }
+
+  // Sixteen digits, to nearest, ties to even; fewer are padded with zeros.
+  constexpr auto kPlaces = static_cast<int>(kSignificantDigits);
+  const int shift = length - kPlaces;
+  Uint128 q = n;
+  if (shift < 0) {
+    q = n * kPowersOfTen[static_cast<std::size_t>(-shift)];
+  } else if (shift > 0) {
+    const Uint128 unit = kPowersOfTen[static_cast<std::size_t>(shift)];
+    q = n / unit;
+    const Uint128 rest = n - q * unit;
+    const Uint128 half = unit / 2;
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  exponent += shift;
+  if (q == kPowersOfTen[kSignificantDigits]) {  // all nines rounded up: one more place
+    q = kPowersOfTen[kSignificantDigits - 1];
+    ++exponent;
+  }
+  form.size = kSignificantDigits;
+  write_digits(static_cast<std::uint64_t>(q), kSignificantDigits, form.digits);
+  form.exponent = exponent;
+}
+
+CompactForm compact_form(Ext value) {
+  if (!std::isfinite(value)) raise_error(error::overflow);
+  CompactForm form;
+  if (value == 0) return form;
+  form.negative = std::signbit(value);
+  const Ext magnitude = std::fabs(value);
+
+  Uint128 n = 0;
+  int exponent = 0;
+  if (exact_integer(magnitude, n, exponent)) {
+    set_digits(n, exponent, form);
+  } else {
+    const DecimalForm slow = detail::decimal_form_reference(magnitude);
+    slow.digits.copy(form.digits, kSignificantDigits);
+    form.size = slow.digits.size();
+    form.exponent = slow.exponent;
+  }
+  return form;
+}
+
+// Removes the zeros at the end of the digits that follow the point (those
+// before `digits_end`), and the point itself if no digit is left after it.
+void strip_fraction_zeros(std::string& body, std::size_t digits_end) {
+  const std::size_t point = body.find('.');
+  if (point == std::string::npos || point > digits_end) return;
+  std::size_t last = digits_end;
+  while (last > point + 1 && body[last - 1] == '0') --last;
+  if (last == point + 1) last = point;
+  body.erase(last, digits_end - last);
+}
+
+std::string plain_text(const CompactForm& form) {
+  const std::string_view digits = form.view();
+  const auto n = static_cast<int>(form.size);
+  const int x = form.exponent;
+  const int f = -x;
+  std::string body(1, form.negative ? '-' : ' ');
+  std::size_t digits_end = 0;  // end of the run of digits after the point
+  if (x >= 0 && n + x <= static_cast<int>(kSignificantDigits)) {
+    body += digits;
+    body.append(static_cast<std::size_t>(x), '0');
+  } else if (x < 0 && f <= static_cast<int>(kSignificantDigits) && n > f) {
+    const auto whole = static_cast<std::size_t>(n - f);
+    body += digits.substr(0, whole);
+    body += '.';
+    body += digits.substr(whole);
+  } else if (x < 0 && f <= static_cast<int>(kSignificantDigits)) {
+    body += '.';
+    body.append(static_cast<std::size_t>(f - n), '0');
+    body += digits;
+  } else {
+    // Exponent form; the exponent of the first digit is never 0 here.
+    body += digits[0];
+    if (n > 1) {
+      body += '.';
+      body += digits.substr(1);
+    }
+    digits_end = body.size();
+    const int first = n - 1 + x;
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "E%c%03d", first < 0 ? '-' : '+',
+                  first < 0 ? -first : first);
+    body += exponent;
+  }
+  if (digits_end == 0) digits_end = body.size();
+  strip_fraction_zeros(body, digits_end);
+  body += ' ';
+  return body;
+}
+
 struct Field {
   std::size_t integer_places = 0;   // I: "#" before the first "."
   std::size_t fraction_places = 0;  // P: "#" after the first "."
@@ -101,65 +258,81 @@ struct Field {
 
 bool is_field_char(char c) { return c == '#' || c == '.'; }
 
-// The value in the field, or the overflow text when it does not fit.
-std::string format_field(Ext value, const Field& field) {
-  DecimalForm form = decimal_form(value);
-  const auto n = static_cast<int>(form.digits.size());
-  if (n - 1 + form.exponent < kSmallestFieldExponent) form = DecimalForm{false, "0", 0};
+// Appends the literals from `pos` up to the next field or the end, and moves
+// `pos` past them.
+void append_literals(std::string& out, std::string_view picture, std::size_t& pos) {
+  std::size_t next = pos;
+  while (next < picture.size() && !is_field_char(picture[next])) ++next;
+  out.append(picture, pos, next - pos);
+  pos = next;
+}
 
-  // Integer and fraction digits of the magnitude, then rounded to P places
-  // on these decimal digits (not on the binary value).
-  std::string integer;
-  std::string fraction;
-  if (form.exponent >= 0) {
-    integer = form.digits + std::string(static_cast<std::size_t>(form.exponent), '0');
-  } else {
-    const auto f = static_cast<std::size_t>(-form.exponent);
-    const std::size_t size = form.digits.size();
-    if (size > f) {
-      integer = form.digits.substr(0, size - f);
-      fraction = form.digits.substr(size - f);
-    } else {
-      fraction = std::string(f - size, '0') + form.digits;
+// Appends the value in the field, or the overflow text when it does not fit.
+void append_field(std::string& out, Ext value, const Field& field) {
+  CompactForm form = compact_form(value);
+  const auto n = static_cast<int>(form.size);
+  if (n - 1 + form.exponent < kSmallestFieldExponent) form = CompactForm{};
+
+  // The digits of the magnitude from its first integer digit to P places
+  // after the point, rounded on the next decimal digit (not on the binary
+  // value). Rounding only lengthens the integer part, so one already longer
+  // than I places does not fit.
+  const int integer_places = static_cast<int>(field.integer_places);
+  const int places = static_cast<int>(field.fraction_places);
+  const bool zero = form.digits[0] == '0';
+  const int whole = zero ? 0 : std::max(0, n + form.exponent);
+  if (whole <= integer_places) {
+    // rounded[0] takes a carry out of the first digit; rounded[1 + i] shows
+    // digits[first + i].
+    char rounded[kMaxPictureLength + 2];
+    const int first = n + form.exponent - whole;
+    const auto digit = [&](int i) {
+      return i >= 0 && i < n ? form.digits[static_cast<std::size_t>(i)] : '0';
+    };
+    const int count = whole + places;
+    rounded[0] = '0';
+    for (int i = 0; i < count; ++i) rounded[1 + i] = digit(first + i);
+    bool carried = false;
+    if (digit(first + count) >= '5') {
+      int i = count;
+      while (rounded[i] == '9') rounded[i--] = '0';
+      ++rounded[i];
+      carried = i == 0;
+    }
+    const char* const integer = rounded + (carried ? 0 : 1);
+    const auto integer_size = static_cast<std::size_t>(whole + (carried ? 1 : 0));
+    const char* const fraction = rounded + 1 + whole;
+
+    const bool shows_zero = integer_size == 0 && integer_places > 0;
+    const std::size_t length = (form.negative ? 1 : 0) + integer_size + (shows_zero ? 1 : 0) +
+                               (places > 0 ? 1 + field.fraction_places : 0);
+    if (integer_size <= field.integer_places && length <= field.width) {
+      out.append(field.width - length, ' ');
+      if (form.negative) out += '-';
+      out.append(integer, integer_size);
+      if (shows_zero) out += '0';
+      if (places > 0) {
+        out += '.';
+        out.append(fraction, field.fraction_places);
+      }
+      return;
     }
   }
-  integer.erase(0, integer.find_first_not_of('0'));  // "0" for zero -> none
-
-  const std::size_t places = field.fraction_places;
-  if (fraction.size() > places) {
-    const bool round_up = fraction[places] >= '5';
-    fraction.resize(places);
-    if (round_up && increment_digits(fraction) && increment_digits(integer)) {
-      integer.insert(0, 1, '1');
-    }
-  } else {
-    fraction.append(places - fraction.size(), '0');
-  }
-
-  bool fits = integer.size() <= field.integer_places;
-  std::string text;
-  if (fits) {
-    if (form.negative) text += '-';
-    if (!integer.empty()) {
-      text += integer;
-    } else if (field.integer_places > 0) {
-      text += '0';
-    }
-    if (places > 0) text += "." + fraction;
-    fits = text.size() <= field.width;
-  }
-  if (!fits) {
-    // The plain digits, unrounded; the sign-position blank is dropped, a
-    // minus sign kept, and the text is neither cut nor padded.
-    const std::string plain = plain_text(form);
-    return "%" + (form.negative ? plain : plain.substr(1));
-  }
-  return std::string(field.width - text.size(), ' ') + text;
+  // The plain digits, unrounded; the sign-position blank is dropped, a
+  // minus sign kept, and the text is neither cut nor padded.
+  const std::string plain = plain_text(form);
+  out += '%';
+  out.append(plain, form.negative ? 0 : 1);
 }
 
 }  // namespace
 
 DecimalForm decimal_form(Ext value) {
+  const CompactForm compact = compact_form(value);
+  return DecimalForm{compact.negative, std::string(compact.view()), compact.exponent};
+}
+
+DecimalForm detail::decimal_form_reference(Ext value) {
   if (!std::isfinite(value)) raise_error(error::overflow);
   DecimalForm form;
   if (value == 0) {
@@ -197,10 +370,7 @@ DecimalForm decimal_form(Ext value) {
   return form;
 }
 
-std::string format_number_plain(Ext value) {
-  if (!std::isfinite(value)) raise_error(error::overflow);
-  return plain_text(decimal_form(value));
-}
+std::string format_number_plain(Ext value) { return plain_text(compact_form(value)); }
 
 void PictureFormatter::set_picture(std::string_view picture) {
   if (picture.size() > kMaxPictureLength) raise_error(error::illegal_function_call);
@@ -216,7 +386,7 @@ std::string PictureFormatter::format_picture_item(Ext value) {
   const std::size_t end = picture_.size();
   std::size_t pos = picture_position_;
   std::string item;
-  while (pos < end && !is_field_char(picture_[pos])) item += picture_[pos++];
+  append_literals(item, picture_, pos);
   if (pos == end) {
     picture_position_ = 0;
     return item;
@@ -235,9 +405,9 @@ std::string PictureFormatter::format_picture_item(Ext value) {
     }
   }
   field.width = pos - field_start;
-  item += format_field(value, field);
+  append_field(item, value, field);
 
-  while (pos < end && !is_field_char(picture_[pos])) item += picture_[pos++];
+  append_literals(item, picture_, pos);
   picture_position_ = pos == end ? 0 : pos;
   return item;
 }

@@ -41,4 +41,11 @@ class PictureFormatter {
   std::size_t picture_position_ = 0;
 };
 
+namespace detail {
+// decimal_form by way of printf's exact digits: the slow, plainly correct
+// path, which decimal_form falls back on for values its integer arithmetic
+// cannot hold. Exposed for the tests that check the two agree.
+DecimalForm decimal_form_reference(Ext value);
+}  // namespace detail
+
 }  // namespace vist
