@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,106 @@ TEST(DecimalFormTest, ExtremeMagnitudes) {
   EXPECT_EQ(decimal_form(largest), (DecimalForm{false, "1189731495357232", 4917}));
   const Ext tiniest = std::numeric_limits<Ext>::denorm_min();
   EXPECT_EQ(decimal_form(tiniest), (DecimalForm{false, "3645199531882475", -4966}));
+}
+
+// decimal_form takes its digits from integer arithmetic where it can; the
+// reference asks printf for them. They must agree on every value.
+class DecimalFormSameness : public ::testing::Test {
+ protected:
+  void check(Ext value) {
+    ++checked_;
+    const DecimalForm fast = decimal_form(value);
+    const DecimalForm reference = detail::decimal_form_reference(value);
+    if (fast == reference) return;
+    if (++mismatches_ <= 10) {
+      ADD_FAILURE() << "value " << std::hexfloat << value << std::defaultfloat << " ("
+                    << static_cast<double>(value) << "): " << fast.digits << "e" << fast.exponent
+                    << " instead of " << reference.digits << "e" << reference.exponent;
+    }
+  }
+  void check_both_signs(Ext value) {
+    check(value);
+    check(-value);
+  }
+  void TearDown() override { EXPECT_EQ(mismatches_, 0) << "of " << checked_ << " values"; }
+
+ private:
+  long checked_ = 0;
+  long mismatches_ = 0;
+};
+
+// Every 997th bit pattern, of either sign.
+TEST_F(DecimalFormSameness, SweepOfSingleValues) {
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFF; bits += 997) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    if (std::isfinite(value)) check(static_cast<Ext>(value));
+  }
+  check_both_signs(static_cast<Ext>(std::numeric_limits<float>::max()));
+  check_both_signs(static_cast<Ext>(std::numeric_limits<float>::denorm_min()));
+}
+
+TEST_F(DecimalFormSameness, FiguresOfTheReport) {
+  // Probabilities and prices as singles: four places from 0 to 100.
+  for (int i = 0; i <= 1000000; i += 7) check_both_signs(single(static_cast<float>(i) / 10000.0F));
+  // Results of extended arithmetic before they are stored.
+  for (int i = 1; i <= 2000; ++i) {
+    check_both_signs(static_cast<Ext>(i) / 3.0L);
+    check_both_signs(1.0L / static_cast<Ext>(i));
+    check_both_signs(static_cast<Ext>(single(0.2105F)) * static_cast<Ext>(i) / 7.0L);
+  }
+}
+
+TEST_F(DecimalFormSameness, Boundaries) {
+  constexpr Ext kTwo52 = 4503599627370496.0L;
+  for (Ext v : {kTwo52 - 1, kTwo52, kTwo52 + 1, kTwo52 - 0.5L, kTwo52 + 2, kTwo52 * 2 + 1}) {
+    check_both_signs(v);
+  }
+  // Where the integer arithmetic ends: m x 2^j needing 128 bits or more,
+  // m x 5^-j near 2^128; and the smallest and largest exponents.
+  for (int e = -260; e <= 200; ++e) {
+    for (Ext m : {1.0L, 3.0L, 0xFFFFFFp0L, 0x1FFFFFFFFFFFFFp0L, 0xFFFFFFFFFFFFFFFFp0L}) {
+      check(std::ldexp(m, e));
+    }
+  }
+  for (Ext v : {std::numeric_limits<Ext>::denorm_min(), std::numeric_limits<Ext>::min(),
+                std::numeric_limits<Ext>::max()}) {
+    check_both_signs(v);
+  }
+  // Powers of ten and their neighbours; whole values of 16 and 17 digits.
+  for (int k = -40; k <= 40; ++k) {
+    const Ext p = std::pow(10.0L, static_cast<Ext>(k));
+    for (Ext v : {p, std::nextafter(p, 0.0L), std::nextafter(p, 1e300L)}) check_both_signs(v);
+    if (k <= 38) check(static_cast<Ext>(static_cast<float>(p)));
+  }
+  // Ties at the 16th digit, with an even and an odd digit before them, and
+  // carries through sixteen nines.
+  for (Ext v : {1234567890123456.5L, 1234567890123457.5L, 12345678901234565.0L,
+                12345678901234575.0L, 9999999999999999.5L, 99999999999999995.0L,
+                99999999999999994.0L, 999999999999999950.0L, 0.5L, 0.25L, 0.125L}) {
+    check_both_signs(v);
+    check_both_signs(std::nextafter(v, 0.0L));
+    check_both_signs(std::nextafter(v, 1e300L));
+  }
+  for (std::uint64_t k = 1000000000000000; k < 1000000000000000 + 2000; ++k) {
+    check(static_cast<Ext>(k) + 0.5L);   // 17 digits, the last a 5
+    check(static_cast<Ext>(10 * k + 5));  // the same as a whole value
+  }
+}
+
+TEST_F(DecimalFormSameness, RandomExtendedValues) {
+  std::mt19937_64 random(20240601);
+  std::uniform_int_distribution<int> near_one(-90, 130);
+  std::uniform_int_distribution<int> anywhere(-16445, 16383);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = random();
+    // Significands of 64, 53 and 24 bits, so that shorter ones reach far
+    // into the integer path too.
+    const int keep = i % 3 == 0 ? 64 : i % 3 == 1 ? 53 : 24;
+    const auto m = static_cast<Ext>((bits | std::uint64_t{1} << 63) >> (64 - keep));
+    const int e = (i % 256 == 0 ? anywhere(random) : near_one(random)) - keep;
+    const Ext v = std::ldexp(m, e);
+    if (v != 0 && std::isfinite(v)) check_both_signs(v);
+  }
 }
 
 struct PlainCase {
