@@ -258,20 +258,23 @@ struct Field {
 
 bool is_field_char(char c) { return c == '#' || c == '.'; }
 
-// Appends the literals from `pos` up to the next field or the end, and moves
-// `pos` past them.
-void append_literals(std::string& out, std::string_view picture, std::size_t& pos) {
-  std::size_t next = pos;
-  while (next < picture.size() && !is_field_char(picture[next])) ++next;
-  out.append(picture, pos, next - pos);
-  pos = next;
+// The first field character at or after `pos`, or the end.
+std::size_t next_field(std::string_view picture, std::size_t pos) {
+  while (pos < picture.size() && !is_field_char(picture[pos])) ++pos;
+  return pos;
 }
 
-// Appends the value in the field, or the overflow text when it does not fit.
-void append_field(std::string& out, Ext value, const Field& field) {
-  CompactForm form = compact_form(value);
+// The decimal form a field shows: a tiny magnitude as zero.
+CompactForm field_form(Ext value) {
+  const CompactForm form = compact_form(value);
+  const bool tiny = static_cast<int>(form.size) - 1 + form.exponent < kSmallestFieldExponent;
+  return tiny ? CompactForm{} : form;
+}
+
+// The value in its field, right-aligned in out[0, W); false when it does not
+// fit.
+bool write_field(const CompactForm& form, const Field& field, char* out) {
   const auto n = static_cast<int>(form.size);
-  if (n - 1 + form.exponent < kSmallestFieldExponent) form = CompactForm{};
 
   // The digits of the magnitude from its first integer digit to P places
   // after the point, rounded on the next decimal digit (not on the binary
@@ -281,48 +284,55 @@ void append_field(std::string& out, Ext value, const Field& field) {
   const int places = static_cast<int>(field.fraction_places);
   const bool zero = form.digits[0] == '0';
   const int whole = zero ? 0 : std::max(0, n + form.exponent);
-  if (whole <= integer_places) {
-    // rounded[0] takes a carry out of the first digit; rounded[1 + i] shows
-    // digits[first + i].
-    char rounded[kMaxPictureLength + 2];
-    const int first = n + form.exponent - whole;
-    const auto digit = [&](int i) {
-      return i >= 0 && i < n ? form.digits[static_cast<std::size_t>(i)] : '0';
-    };
-    const int count = whole + places;
-    rounded[0] = '0';
-    for (int i = 0; i < count; ++i) rounded[1 + i] = digit(first + i);
-    bool carried = false;
-    if (digit(first + count) >= '5') {
-      int i = count;
-      while (rounded[i] == '9') rounded[i--] = '0';
-      ++rounded[i];
-      carried = i == 0;
-    }
-    const char* const integer = rounded + (carried ? 0 : 1);
-    const auto integer_size = static_cast<std::size_t>(whole + (carried ? 1 : 0));
-    const char* const fraction = rounded + 1 + whole;
+  if (whole > integer_places) return false;
 
-    const bool shows_zero = integer_size == 0 && integer_places > 0;
-    const std::size_t length = (form.negative ? 1 : 0) + integer_size + (shows_zero ? 1 : 0) +
-                               (places > 0 ? 1 + field.fraction_places : 0);
-    if (integer_size <= field.integer_places && length <= field.width) {
-      out.append(field.width - length, ' ');
-      if (form.negative) out += '-';
-      out.append(integer, integer_size);
-      if (shows_zero) out += '0';
-      if (places > 0) {
-        out += '.';
-        out.append(fraction, field.fraction_places);
-      }
-      return;
-    }
+  // rounded[0] takes a carry out of the first digit; rounded[1 + i] shows
+  // digits[first + i].
+  char rounded[kMaxPictureLength + 2];
+  const int first = n + form.exponent - whole;
+  const auto digit = [&](int i) {
+    return i >= 0 && i < n ? form.digits[static_cast<std::size_t>(i)] : '0';
+  };
+  const int count = whole + places;
+  rounded[0] = '0';
+  for (int i = 0; i < count; ++i) rounded[1 + i] = digit(first + i);
+  bool carried = false;
+  if (digit(first + count) >= '5') {
+    int i = count;
+    while (rounded[i] == '9') rounded[i--] = '0';
+    ++rounded[i];
+    carried = i == 0;
   }
-  // The plain digits, unrounded; the sign-position blank is dropped, a
-  // minus sign kept, and the text is neither cut nor padded.
-  const std::string plain = plain_text(form);
-  out += '%';
-  out.append(plain, form.negative ? 0 : 1);
+  const char* const integer = rounded + (carried ? 0 : 1);
+  const auto integer_size = static_cast<std::size_t>(whole + (carried ? 1 : 0));
+  const char* const fraction = rounded + 1 + whole;
+
+  const bool shows_zero = integer_size == 0 && integer_places > 0;
+  const std::size_t length = (form.negative ? 1 : 0) + integer_size + (shows_zero ? 1 : 0) +
+                             (places > 0 ? 1 + field.fraction_places : 0);
+  if (integer_size > field.integer_places || length > field.width) return false;
+  char* p = std::fill_n(out, field.width - length, ' ');
+  if (form.negative) *p++ = '-';
+  p = std::copy_n(integer, integer_size, p);
+  if (shows_zero) *p++ = '0';
+  if (places > 0) {
+    *p++ = '.';
+    std::copy_n(fraction, field.fraction_places, p);
+  }
+  return true;
+}
+
+// What a field shows when the value does not fit: "%" and the plain digits,
+// unrounded; the sign-position blank is dropped, a minus sign kept, and the
+// text is neither cut nor padded.
+std::string overflow_text(const CompactForm& form) {
+  std::string text = plain_text(form);
+  if (form.negative) {
+    text.insert(0, 1, '%');
+  } else {
+    text[0] = '%';
+  }
+  return text;
 }
 
 }  // namespace
@@ -383,32 +393,42 @@ void PictureFormatter::set_picture(std::string_view picture) {
 // item is the literals up to the end, the value is not shown, and the
 // position goes back to 0.
 std::string PictureFormatter::format_picture_item(Ext value) {
-  const std::size_t end = picture_.size();
-  std::size_t pos = picture_position_;
-  std::string item;
-  append_literals(item, picture_, pos);
-  if (pos == end) {
+  const std::string_view picture = picture_;
+  const std::size_t start = picture_position_;
+  const std::size_t field_start = next_field(picture, start);
+  if (field_start == picture.size()) {
     picture_position_ = 0;
-    return item;
+    return std::string(picture.substr(start));
   }
 
   Field field;
-  bool after_point = false;
-  const std::size_t field_start = pos;
-  for (; pos < end && is_field_char(picture_[pos]); ++pos) {
-    if (picture_[pos] == '.') {
+  std::size_t pos = field_start;
+  for (bool after_point = false; pos < picture.size(); ++pos) {
+    if (picture[pos] == '.') {
       after_point = true;
-    } else if (after_point) {
-      ++field.fraction_places;
+    } else if (picture[pos] != '#') {
+      break;
     } else {
-      ++field.integer_places;
+      ++(after_point ? field.fraction_places : field.integer_places);
     }
   }
   field.width = pos - field_start;
-  append_field(item, value, field);
+  const std::size_t next = next_field(picture, pos);
+  const CompactForm form = field_form(value);
+  picture_position_ = next == picture.size() ? 0 : next;
 
-  append_literals(item, picture_, pos);
-  picture_position_ = pos == end ? 0 : pos;
+  // The item is at most the picture long, unless the value overflows.
+  const std::size_t before = field_start - start;
+  const std::size_t after = next - pos;
+  char text[kMaxPictureLength];
+  if (write_field(form, field, text + before)) {
+    picture.copy(text, before, start);
+    picture.copy(text + before + field.width, after, pos);
+    return std::string(text, before + field.width + after);
+  }
+  std::string item(picture.substr(start, before));
+  item += overflow_text(form);
+  item.append(picture, pos, after);
   return item;
 }
 
