@@ -61,6 +61,18 @@ int ScreenRenderer::first_free_row(const Screen& screen) {
   return 1;
 }
 
+ScreenRenderer::ScreenRenderer(const GlyphTable& glyphs) : glyphs_(glyphs) {
+  for (int ch = 0; ch < 256; ++ch)
+    blank_[static_cast<std::size_t>(ch)] = glyphs.glyph(static_cast<std::uint8_t>(ch)) == " ";
+}
+
+bool ScreenRenderer::looks_alike(const Cell& shown, const Cell& wanted) const {
+  if (shown == wanted) return true;
+  // PC attributes have no underline or the like, so the foreground is all
+  // a blank leaves out; blink and background show.
+  return blank_[shown.ch] && blank_[wanted.ch] && (shown.attr & 0xf0) == (wanted.attr & 0xf0);
+}
+
 void ScreenRenderer::forget_terminal() {
   sent_valid_ = false;
   pen_ = -1;
@@ -87,28 +99,66 @@ void ScreenRenderer::redraw(TerminalSize size, std::string& out) {
   out += hide_cursor;
   out += autowrap_off;
   out += reset_colours;
-  cursor_position(1, 1, out);
-  out += "\x1b[J";
   forget_terminal();
-  row_ = col_ = 1;
   cursor_shown_ = 0;
+}
+
+// The terminal cleared in the colours of the screen's most common blank,
+// and every cell taken as that blank. Past the screen, on a larger
+// terminal, the cleared cells are left in the terminal's own colours, as
+// the shell had them.
+void ScreenRenderer::clear(const Screen& screen, std::string& out) {
+  std::array<int, 256> blanks{};
+  for (int row = 1; row <= Screen::rows; ++row)
+    for (int col = 1; col <= Screen::cols; ++col) {
+      const Cell& cell = screen.cell(row, col);
+      if (blank_[cell.ch]) ++blanks[cell.attr];
+    }
+  const auto most = std::max_element(blanks.begin(), blanks.end());
+  const auto attr = static_cast<std::uint8_t>(most - blanks.begin());
+
+  out += sgr_of_attribute(attr);
+  pen_ = attr;
+  move_to(screen, 1, 1, out);
+  out += "\x1b[J";
+  if (size_.cols > Screen::cols || size_.rows > Screen::rows) {
+    out += reset_colours;
+    pen_ = -1;
+    if (size_.cols > Screen::cols)
+      for (int row = 1; row <= std::min(Screen::rows, size_.rows); ++row) {
+        cursor_position(row, Screen::cols + 1, out);
+        out += "\x1b[K";
+      }
+    if (size_.rows > Screen::rows) {
+      cursor_position(Screen::rows + 1, 1, out);
+      out += "\x1b[J";
+    }
+    row_ = col_ = 0;
+  }
+  sent_.fill(Cell{' ', attr});
+  sent_valid_ = true;
 }
 
 void ScreenRenderer::move_to(const Screen& screen, int row, int col, std::string& out) {
   if (row_ == row && col_ == col) return;
   if (row_ == row && col_ > 0 && col > col_) {
-    // A short run of unchanged cells in the current colours is cheaper
-    // sent again than jumped over.
+    // A short run of unchanged cells that look the same in the current
+    // colours is cheaper sent again than jumped over.
     const int gap = col - col_;
-    bool same_pen = gap <= 3;
-    for (int c = col_; same_pen && c < col; ++c)
-      same_pen = screen.cell(row, c).attr == pen_;
-    if (same_pen) {
+    std::string jump = csi;
+    if (gap > 1) jump += std::to_string(gap);
+    jump += 'C';
+    std::size_t glyph_bytes = 0;
+    bool same_look = pen_ >= 0;
+    for (int c = col_; same_look && c < col && glyph_bytes <= jump.size(); ++c) {
+      const Cell& cell = screen.cell(row, c);
+      same_look = looks_alike(Cell{cell.ch, static_cast<std::uint8_t>(pen_)}, cell);
+      glyph_bytes += glyphs_.glyph(cell.ch).size();
+    }
+    if (same_look && glyph_bytes <= jump.size()) {
       for (int c = col_; c < col; ++c) out += glyphs_.glyph(screen.cell(row, c).ch);
     } else {
-      out += csi;
-      if (gap > 1) out += std::to_string(gap);
-      out += 'C';
+      out += jump;
     }
   } else {
     cursor_position(row, col, out);
@@ -135,19 +185,23 @@ void ScreenRenderer::put(const Screen& screen, int row, int col, std::string& ou
 void ScreenRenderer::render(const Screen& screen, std::string& out) {
   const int rows = std::min(Screen::rows, size_.rows);
   const int cols = std::min(Screen::cols, size_.cols);
-  bool changed = false;
+  const auto differs = [&](int row, int col) {
+    return !looks_alike(sent_[index_of(row, col)], screen.cell(row, col));
+  };
+  bool changed = !sent_valid_;
   for (int row = 1; row <= rows && !changed; ++row)
-    for (int col = 1; col <= cols && !changed; ++col)
-      changed = !sent_valid_ || !(sent_[index_of(row, col)] == screen.cell(row, col));
+    for (int col = 1; col <= cols && !changed; ++col) changed = differs(row, col);
 
   if (changed) {
-    if (cursor_shown_ != 0) out += hide_cursor;
-    cursor_shown_ = 0;
+    const bool echo = cursor_shown_ == 1 && screen.cursor_visible();
+    if (!echo && cursor_shown_ != 0) {
+      out += hide_cursor;
+      cursor_shown_ = 0;
+    }
+    if (!sent_valid_) clear(screen, out);
     for (int row = 1; row <= rows; ++row)
       for (int col = 1; col <= cols; ++col)
-        if (!sent_valid_ || !(sent_[index_of(row, col)] == screen.cell(row, col)))
-          put(screen, row, col, out);
-    sent_valid_ = true;
+        if (differs(row, col)) put(screen, row, col, out);
   }
 
   if (screen.cursor_visible()) {

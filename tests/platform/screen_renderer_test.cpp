@@ -63,22 +63,65 @@ TEST(ScreenRenderer, BeginsOnThePrimaryScreenAndSavesTheEarlierContent) {
   EXPECT_EQ(out, "\x1b[?25l\x1b[?7l\x1b[0m\x1b[30H" + std::string(30, '\n') + "\x1b[H");
 }
 
-TEST(ScreenRenderer, DrawsEveryCellFirstAndThenNothingWhileNothingChanges) {
-  const GlyphTable glyphs("UTF-8");
-  ScreenRenderer renderer(glyphs);
+TEST(ScreenRenderer, ClearsInTheColoursOfTheBlanksAndThenSendsOnlyTheRest) {
   Screen screen;
   screen.set_colour(10, 8);
   screen.clear_screen();
+  screen.set_colour(14, 8);
+  screen.write_text("AB");
+  screen.move_cursor(1, 5);
+  screen.write_text("C");
+
+  const GlyphTable glyphs("UTF-8");
+  ScreenRenderer renderer(glyphs);
   std::string out;
   renderer.begin(TerminalSize{}, out);
   out.clear();
   renderer.render(screen, out);
-  // One colour change and 2,000 blanks with 25 moves at most.
-  EXPECT_EQ(out.substr(0, 10), "\x1b[0;92;40m");
-  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 2000);
-  EXPECT_EQ(std::count(out.begin(), out.end(), 'm'), 1);
-  EXPECT_LE(std::count(out.begin(), out.end(), 'H'), 25);
+  // The two blanks between are light green and C yellow: both on black,
+  // so the blanks are sent again in yellow rather than jumped over.
+  EXPECT_EQ(out, "\x1b[0;92;40m\x1b[J\x1b[0;93;40mAB  C");
   EXPECT_EQ(rendered(renderer, screen), "");
+
+  // On a larger terminal the cells past the screen are cleared again in
+  // the terminal's own colours.
+  ScreenRenderer larger(glyphs);
+  out.clear();
+  larger.begin(TerminalSize{30, 100}, out);
+  out.clear();
+  larger.render(screen, out);
+  std::string past = "\x1b[0m";
+  for (int row = 1; row <= 25; ++row) past += "\x1b[" + std::to_string(row) + ";81H\x1b[K";
+  past += "\x1b[26H\x1b[J";
+  EXPECT_EQ(out, "\x1b[0;92;40m\x1b[J" + past + "\x1b[H\x1b[0;93;40mAB  C");
+}
+
+TEST(ScreenRenderer, BlanksDifferOnlyInBackgroundAndBlink) {
+  struct {
+    const char* what;
+    std::uint8_t ch;
+    std::uint8_t attr;
+    const char* sent;
+  } const cases[] = {
+      {"another foreground", ' ', 0x0a, ""},
+      {"a control code shows as a blank", 0, 0x07, ""},
+      {"another background", ' ', 0x17, "\x1b[3;3H\x1b[0;37;44m "},
+      {"blinking", ' ', 0x87, "\x1b[3;3H\x1b[0;5;37;40m "},
+      {"a no-break space is a character", 0xff, 0x07, "\x1b[3;3H\xc2\xa0"},
+      {"a character in the blank's colours", 'x', 0x07, "\x1b[3;3Hx"},
+  };
+  for (const auto& c : cases) {
+    const GlyphTable glyphs("UTF-8");
+    ScreenRenderer renderer(glyphs);
+    Screen screen;
+    std::string out;
+    renderer.begin(TerminalSize{}, out);
+    renderer.render(screen, out);
+    screen.move_cursor(3, 3);
+    screen.set_text_attribute(c.attr);
+    screen.put_char(c.ch);
+    EXPECT_EQ(rendered(renderer, screen), c.sent) << c.what;
+  }
 }
 
 TEST_F(ScreenRendererTest, SendsOnlyTheChangedCells) {
@@ -106,13 +149,24 @@ TEST_F(ScreenRendererTest, JumpsOverLongOrDifferentlyColouredGaps) {
   screen_.set_colour(14, 8);
   screen_.move_cursor(2, 23);
   screen_.write_text("D");
+  // Column 22 is a blank on black: it looks the same in light cyan.
   EXPECT_EQ(rendered(renderer_, screen_),
-            "\x1b[2H\x1b[0;93;40mA\x1b[18CB\x1b[0;96;40mC\x1b[C\x1b[0;93;40mD");
+            "\x1b[2H\x1b[0;93;40mA\x1b[18CB\x1b[0;96;40mC \x1b[0;93;40mD");
+
+  // Three unchanged Cyrillic letters take more bytes than the jump.
+  screen_.move_cursor(3, 1);
+  screen_.write_text(cp866::from_utf8("ЖДДДЖ"));
+  rendered(renderer_, screen_);
+  screen_.move_cursor(3, 1);
+  screen_.write_text("a");
+  screen_.move_cursor(3, 5);
+  screen_.write_text("b");
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[3Ha\x1b[3Cb");
 }
 
 TEST_F(ScreenRendererTest, WritesCyrillicGlyphsInTheLocaleCharset) {
   screen_.write_text(cp866::from_utf8("Кв"));
-  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[HКв");
+  EXPECT_EQ(rendered(renderer_, screen_), "Кв");
 
   const GlyphTable koi8("KOI8-R");
   ScreenRenderer renderer(koi8);
@@ -121,21 +175,30 @@ TEST_F(ScreenRendererTest, WritesCyrillicGlyphsInTheLocaleCharset) {
   renderer.render(Screen(), out);
   Screen screen;
   screen.write_text(cp866::from_utf8("Кв"));
-  EXPECT_EQ(rendered(renderer, screen), "\x1b[H\xeb\xd7");
+  EXPECT_EQ(rendered(renderer, screen), "\xeb\xd7");
 }
 
 TEST_F(ScreenRendererTest, ShowsTheCursorOnlyWhileTheScreenSaysSo) {
   screen_.move_cursor(1, 28);
   screen_.show_cursor();
-  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[1;28H\x1b[?25h");
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[27C\x1b[?25h");
   EXPECT_EQ(rendered(renderer_, screen_), "");
 
-  // A typed character: the cursor is hidden while drawing, shown after.
+  // A typed character: the cursor stays shown and moves on with the echo.
   screen_.put_char('1');
-  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[?25l1\x1b[?25h");
+  EXPECT_EQ(rendered(renderer_, screen_), "1");
 
+  // Drawing that ends with the cursor hidden hides it first ...
+  screen_.put_char('2');
   screen_.hide_cursor();
-  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[?25l");
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[?25l2");
+  EXPECT_EQ(rendered(renderer_, screen_), "");
+
+  // ... and drawing before it is shown keeps it hidden until the end.
+  screen_.move_cursor(2, 1);
+  screen_.write_text("Q");
+  screen_.show_cursor();
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[2HQ\x1b[?25h");
 }
 
 TEST_F(ScreenRendererTest, TheLastColumnLeavesTheCursorUnknown) {
@@ -150,24 +213,28 @@ TEST(ScreenRenderer, DrawsOnlyWhatFitsASmallerTerminal) {
   const GlyphTable glyphs("UTF-8");
   ScreenRenderer renderer(glyphs);
   Screen screen;
+  screen.move_cursor(10, 40);
+  screen.write_text("xz");
+  screen.move_cursor(11, 1);
+  screen.write_text("y");
+  screen.move_cursor(25, 80);
+  screen.show_cursor();
   std::string out;
   renderer.begin(TerminalSize{10, 40}, out);
   out.clear();
-  screen.move_cursor(25, 80);
-  screen.show_cursor();
   renderer.render(screen, out);
-  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 400);
-  EXPECT_EQ(out.find("\x1b[11"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[10;40H\x1b[?25h"), std::string::npos);  // the cursor clamped
+  // After the last column the cursor is not known; the cursor clamped.
+  EXPECT_EQ(out, "\x1b[0;37;40m\x1b[J\x1b[10;40Hx\x1b[10;40H\x1b[?25h");
 }
 
 TEST_F(ScreenRendererTest, RedrawClearsAndSendsEverythingAgain) {
+  screen_.move_cursor(3, 3);
+  screen_.write_text("A");
+  rendered(renderer_, screen_);
   std::string out;
   renderer_.redraw(TerminalSize{}, out);
-  EXPECT_EQ(out, "\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[J");
-  out.clear();
-  renderer_.render(screen_, out);
-  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 2000);
+  EXPECT_EQ(out, "\x1b[?25l\x1b[?7l\x1b[0m");
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[0;37;40m\x1b[H\x1b[J\x1b[3;3HA");
 }
 
 TEST(ScreenRendererEnd, ParksTheCursorBelowEverythingDrawn) {

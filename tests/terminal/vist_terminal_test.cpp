@@ -60,6 +60,7 @@ int terminal_colour(int pc) {
   return pc < 8 ? ansi_of_pc[pc] : 8 + ansi_of_pc[pc - 8];
 }
 
+// Cell by cell; the foreground of a blank does not show, so it may be any.
 void expect_shown(const PtyTerminal& term, const Screen& screen) {
   int wrong = 0;
   for (int row = 1; row <= Screen::rows; ++row)
@@ -67,7 +68,9 @@ void expect_shown(const PtyTerminal& term, const Screen& screen) {
       const Cell& want = screen.cell(row, col);
       const ShownCell got = term.cell(row, col);
       const std::string glyph = cp866::utf8_of(cp866::to_unicode(want.ch));
-      const bool same = got.text == glyph && got.fg == terminal_colour(want.attr & 15) &&
+      const bool fg_shows = glyph != " ";
+      const bool same = got.text == glyph &&
+                        (!fg_shows || got.fg == terminal_colour(want.attr & 15)) &&
                         got.bg == terminal_colour((want.attr >> 4) & 7) &&
                         got.blink == ((want.attr & 0x80) != 0);
       if (!same && ++wrong <= 5)
@@ -228,6 +231,10 @@ TEST(VistOnATerminal, AResizeRedrawsEverything) {
   term.resize(30, 100);
   ASSERT_TRUE(term.wait_for([&] { return redraws() > before; }));
   ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); }));
+  // The screen's blanks black, the cells past it in the terminal's colours.
+  EXPECT_EQ(term.cell(25, 80).bg, black);
+  EXPECT_EQ(term.cell(1, 81).bg, -1);
+  EXPECT_EQ(term.cell(26, 1).bg, -1);
   // Whatever the terminal made of its content on resizing is drawn over.
   term.write_as_program("\x1b[H\x1b[2Jgarbage");
   term.resize(25, 80);
