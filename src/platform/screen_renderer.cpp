@@ -161,7 +161,16 @@ void ScreenRenderer::move_to(const Screen& screen, int row, int col, std::string
       out += jump;
     }
   } else {
-    cursor_position(row, col, out);
+    std::string position;
+    cursor_position(row, col, position);
+    if (row_ == row && col_ > 0) {
+      // Back along the row, as when a typed character is rubbed out.
+      std::string back = csi;
+      if (col_ - col > 1) back += std::to_string(col_ - col);
+      back += 'D';
+      if (back.size() < position.size()) position = back;
+    }
+    out += position;
   }
   row_ = row;
   col_ = col;

@@ -188,6 +188,14 @@ TEST_F(ScreenRendererTest, ShowsTheCursorOnlyWhileTheScreenSaysSo) {
   screen_.put_char('1');
   EXPECT_EQ(rendered(renderer_, screen_), "1");
 
+  // A character rubbed out: the blank drawn and the cursor back over it.
+  screen_.put_char('9');
+  rendered(renderer_, screen_);
+  screen_.cursor_back();
+  screen_.put_char(' ');
+  screen_.cursor_back();
+  EXPECT_EQ(rendered(renderer_, screen_), "\x1b[D \x1b[D");
+
   // Drawing that ends with the cursor hidden hides it first ...
   screen_.put_char('2');
   screen_.hide_cursor();
