@@ -119,6 +119,9 @@ void ScreenRenderer::clear(const Screen& screen, std::string& out) {
 
   out += sgr_of_attribute(attr);
   pen_ = attr;
+  // Erased from home down rather than as a whole (CSI 2 J), which VTE
+  // carries out by pushing the screen into the scrollback: blank lines
+  // there after the earlier content.
   move_to(screen, 1, 1, out);
   out += "\x1b[J";
   if (size_.cols > Screen::cols || size_.rows > Screen::rows) {

@@ -71,7 +71,7 @@ class ScreenRenderer {
   std::array<bool, 256> blank_{};  // characters whose glyph is a blank
   TerminalSize size_;
   std::array<Cell, static_cast<std::size_t>(Screen::rows * Screen::cols)> sent_{};
-  bool sent_valid_ = false;  // false: the terminal shows nothing of ours
+  bool sent_valid_ = false;  // false: nothing of ours shown; the next render clears
   int pen_ = -1;             // the attribute the terminal writes with; -1 unknown
   int row_ = 0;              // the terminal's cursor; 0 unknown
   int col_ = 0;
