@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "support/errors.h"
@@ -102,39 +103,61 @@ int decimal_length(Uint128 n) {
   return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
-// The last `count` decimal digits of n, zero padded, to out[0, count).
-void write_digits(std::uint64_t n, std::size_t count, char* out) {
-  for (; count >= 2; count -= 2) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
-    n /= 100;
-    out[count - 2] = kDigitPairs[pair];
-    out[count - 1] = kDigitPairs[pair + 1];
+// The 8 decimal digits of n < 10^8, zero padded, to out[0, 8). n becomes a
+// fraction of 10^6 in 32.32 fixed point; each multiplication by 100 then
+// brings the next pair of digits above the point. The factor, 2^48 / 10^6
+// rounded up, and the 1 added make every n below 10^8 come out exactly
+// (checked over all of them).
+void write_8_digits(std::uint64_t n, char* out) {
+  std::uint64_t fixed = ((n * 281'474'977) >> 16) + 1;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(out + 2 * i, &kDigitPairs[2 * static_cast<std::size_t>(fixed >> 32)], 2);
+    fixed = (fixed & 0xFFFF'FFFF) * 100;
   }
-  if (count == 1) out[0] = static_cast<char>('0' + n % 10);
 }
 
-// `magnitude` (finite, positive) as exactly n x 10^exponent, when n fits in
-// 128 bits. With magnitude = m x 2^j, m odd: for j >= 0 that is m x 2^j
-// itself, for j < 0 it is m x 5^-j x 10^j. That holds every single value
+// The 16 decimal digits of n < 10^16, zero padded, to out[0, 16).
+void write_16_digits(std::uint64_t n, char* out) {
+  constexpr std::uint64_t kTenTo8 = 100'000'000;
+  write_8_digits(n / kTenTo8, out);
+  write_8_digits(n % kTenTo8, out + 8);
+}
+
+// A value as exactly n x 10^exponent.
+struct ExactDecimal {
+  Uint128 n = 0;
+  int exponent = 0;
+};
+
+// `magnitude` (finite, positive) as an ExactDecimal, when n fits in 128
+// bits. With magnitude = m x 2^j, m odd: for j >= 0 n is m x 2^j itself,
+// for j < 0 it is m x 5^-j, with exponent j. That holds every single value
 // from about 10^-6 up, and every whole one. False when n does not fit.
-bool exact_integer(Ext magnitude, Uint128& n, int& exponent) {
-  int binary_exponent = 0;
-  const Ext fraction = std::frexp(magnitude, &binary_exponent);  // [0.5, 1)
-  auto m = static_cast<std::uint64_t>(fraction * 0x1p64L);      // exact
+bool exact_decimal(Ext magnitude, ExactDecimal& exact) {
+  // The x87 layout: the 64-bit significand, integer bit included, then the
+  // sign and 15 bits of exponent, biased by 16383; subnormals have 0 there
+  // and scale as 1 does.
+  struct {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+  } bits{};
+  constexpr std::size_t kX87Bytes = 10;
+  std::memcpy(&bits, &magnitude, kX87Bytes);
+  std::uint64_t m = bits.significand;
+  const int biased = std::max(bits.sign_exponent & 0x7FFF, 1);
   const int zeros = std::countr_zero(m);
   m >>= zeros;
-  const int j = binary_exponent - 64 + zeros;
+  const int j = biased - 16383 - 63 + zeros;
   const auto width = static_cast<int>(std::bit_width(m));
   if (j >= 0) {
     if (width + j > 128) return false;
-    n = Uint128{m} << j;
-    exponent = 0;
+    exact = {Uint128{m} << j, 0};
     return true;
   }
   const auto k = static_cast<std::size_t>(-j);
   if (k >= kPowersOfFive.size() || width + bit_width(kPowersOfFive[k]) > 128) return false;
-  n = m * kPowersOfFive[k];
-  exponent = j;
+  exact = {m * kPowersOfFive[k], j};
   return true;
 }
 
@@ -147,13 +170,17 @@ struct CompactForm {
   std::string_view view() const { return {digits, size}; }
 };
 
-// The decimal form (see decimal_form) of n x 10^exponent, n > 0.
-void set_digits(Uint128 n, int exponent, CompactForm& form) {
+// The decimal form (see decimal_form) of a nonzero exact decimal.
+void set_digits(const ExactDecimal& exact, CompactForm& form) {
   constexpr Uint128 kExactWholeLimit = Uint128{1} << 52;
+  const Uint128 n = exact.n;
+  int exponent = exact.exponent;
   const int length = decimal_length(n);
   if (exponent == 0 && n < kExactWholeLimit) {
+    char padded[kSignificantDigits];
+    write_16_digits(static_cast<std::uint64_t>(n), padded);
     form.size = static_cast<std::size_t>(length);
-    write_digits(static_cast<std::uint64_t>(n), form.size, form.digits);
+    std::copy_n(padded + kSignificantDigits - form.size, form.size, form.digits);
     return;
   }
 
@@ -176,7 +203,7 @@ void set_digits(Uint128 n, int exponent, CompactForm& form) {
     ++exponent;
   }
   form.size = kSignificantDigits;
-  write_digits(static_cast<std::uint64_t>(q), kSignificantDigits, form.digits);
+  write_16_digits(static_cast<std::uint64_t>(q), form.digits);
   form.exponent = exponent;
 }
 
@@ -187,10 +214,9 @@ CompactForm compact_form(Ext value) {
   form.negative = std::signbit(value);
   const Ext magnitude = std::fabs(value);
 
-  Uint128 n = 0;
-  int exponent = 0;
-  if (exact_integer(magnitude, n, exponent)) {
-    set_digits(n, exponent, form);
+  ExactDecimal exact;
+  if (exact_decimal(magnitude, exact)) {
+    set_digits(exact, form);
   } else {
     const DecimalForm slow = detail::decimal_form_reference(magnitude);
     slow.digits.copy(form.digits, kSignificantDigits);
@@ -401,16 +427,13 @@ std::string PictureFormatter::format_picture_item(Ext value) {
     return std::string(picture.substr(start));
   }
 
+  // Every "#" after the first "." is a fraction place.
   Field field;
   std::size_t pos = field_start;
-  for (bool after_point = false; pos < picture.size(); ++pos) {
-    if (picture[pos] == '.') {
-      after_point = true;
-    } else if (picture[pos] != '#') {
-      break;
-    } else {
-      ++(after_point ? field.fraction_places : field.integer_places);
-    }
+  while (pos < picture.size() && picture[pos] == '#') ++pos;
+  field.integer_places = pos - field_start;
+  for (; pos < picture.size() && is_field_char(picture[pos]); ++pos) {
+    if (picture[pos] == '#') ++field.fraction_places;
   }
   field.width = pos - field_start;
   const std::size_t next = next_field(picture, pos);
