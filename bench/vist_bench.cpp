@@ -1,9 +1,10 @@
 // Micro-benchmarks of the core, each beside the standard library function
 // that does the nearest thing on the same inputs: parse_number against
-// strtold, format_picture_item against snprintf. Then the model of one
-// whole run (both passes over the four contract rows) and the whole run in
-// process, without starting a process: the dialogue, the table files (held
-// in memory), the model and the report drawn into the screen model.
+// strtold, format_picture_item against snprintf, decimal_form against its
+// printf reference. Then the model of one whole run (both passes over the
+// four contract rows) and the whole run in process, without starting a
+// process: the dialogue, the table files (held in memory), the model and the
+// report drawn into the screen model.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -105,6 +106,23 @@ void BM_format_picture_item(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(figures.size()));
 }
 BENCHMARK(BM_format_picture_item);
+
+// The decimal form alone, and the printf path it replaces.
+void BM_decimal_form(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const float f : figures) benchmark::DoNotOptimize(vist::decimal_form(f));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(figures.size()));
+}
+BENCHMARK(BM_decimal_form);
+
+void BM_decimal_form_reference(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const float f : figures) benchmark::DoNotOptimize(vist::detail::decimal_form_reference(f));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(figures.size()));
+}
+BENCHMARK(BM_decimal_form_reference);
 
 // The same two items through snprintf's fixed format.
 void BM_snprintf(benchmark::State& state) {
