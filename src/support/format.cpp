@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 #include "support/errors.h"
 
@@ -19,6 +18,8 @@ constexpr std::size_t kSignificantDigits = 16;
 constexpr std::size_t kMaxPictureLength = 255;
 // A first significant digit below 10^-36 is shown as zero in a field.
 constexpr int kSmallestFieldExponent = -36;
+
+// --- The reference path: printf's exact digits ------------------------------
 
 // All the decimal digits of a finite, positive `magnitude`, exactly, and the
 // decimal exponent of the first of them. A long double is M x 2^j with M
@@ -81,7 +82,7 @@ constexpr auto kPowersOfTen = [] {  // 10^k below 2^128: k = 0..38
   return powers;
 }();
 
-// "00", "01", ... "99": two digits per division.
+// "00", "01", ... "99".
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
   for (std::size_t i = 0; i < 100; ++i) {
@@ -111,8 +112,8 @@ int decimal_length(Uint128 n) {
 void write_8_digits(std::uint64_t n, char* out) {
   std::uint64_t fixed = ((n * 281'474'977) >> 16) + 1;
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    std::memcpy(out + 2 * i, &kDigitPairs[2 * static_cast<std::size_t>(fixed >> 32)], 2);
+  for (std::size_t i = 0; i < 8; i += 2) {
+    std::memcpy(out + i, &kDigitPairs[2 * static_cast<std::size_t>(fixed >> 32)], 2);
     fixed = (fixed & 0xFFFF'FFFF) * 100;
   }
 }
@@ -330,7 +331,7 @@ bool write_field(const CompactForm& form, const Field& field, char* out) {
     carried = i == 0;
   }
   const char* const integer = rounded + (carried ? 0 : 1);
-  const auto integer_size = static_cast<std::size_t>(whole + (carried ? 1 : 0));
+  const auto integer_size = static_cast<std::size_t>(whole) + (carried ? 1 : 0);
   const char* const fraction = rounded + 1 + whole;
 
   const bool shows_zero = integer_size == 0 && integer_places > 0;
@@ -447,7 +448,7 @@ std::string PictureFormatter::format_picture_item(Ext value) {
   if (write_field(form, field, text + before)) {
     picture.copy(text, before, start);
     picture.copy(text + before + field.width, after, pos);
-    return std::string(text, before + field.width + after);
+    return {text, before + field.width + after};
   }
   std::string item(picture.substr(start, before));
   item += overflow_text(form);
