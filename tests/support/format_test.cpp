@@ -154,7 +154,9 @@ TEST_F(DecimalFormSameness, Boundaries) {
 TEST_F(DecimalFormSameness, WholeValues) {
   for (std::uint64_t v = 0; v < 100000; ++v) check(static_cast<Ext>(v));
   constexpr std::uint64_t kTwo52 = std::uint64_t{1} << 52;
-  for (std::uint64_t v = 100000; v < kTwo52; v += v / 20000 + 7919) check_both_signs(static_cast<Ext>(v));
+  for (std::uint64_t v = 100000; v < kTwo52; v += v / 20000 + 7919) {
+    check_both_signs(static_cast<Ext>(v));
+  }
 }
 
 TEST_F(DecimalFormSameness, RandomExtendedValues) {
