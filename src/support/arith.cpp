@@ -33,15 +33,6 @@ Ext Arith::divide(Ext numerator, Ext denominator) {
   return numerator / denominator;
 }
 
-std::int16_t Arith::to_int16(Ext value) {
-  const Ext rounded = std::nearbyint(value);
-  if (!(rounded >= -32768 && rounded <= 32767)) {
-    record(error::overflow);
-    return 0;
-  }
-  return static_cast<std::int16_t>(rounded);
-}
-
 void Arith::record(int error_number) {
   if (pending_ == 0) pending_ = error_number;
 }

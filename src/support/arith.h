@@ -46,10 +46,6 @@ class Arith {
   // n / d in extended precision; a zero divisor (0/0 too) records 11.
   Ext divide(Ext numerator, Ext denominator);
 
-  // A whole value used as a screen position, colour or file number. Rounds
-  // to nearest; outside the 16-bit range records 6 and gives 0.
-  std::int16_t to_int16(Ext value);
-
   // Keeps the first number only.
   void record(int error_number);
 

@@ -92,15 +92,5 @@ TEST(Arith, NotANumberRecordsFive) {
   EXPECT_EQ(arith.pending_arith_error(), 5);
 }
 
-TEST(Arith, SixteenBitConversionRoundsAndChecksItsRange) {
-  Arith arith;
-  EXPECT_EQ(arith.to_int16(22), 22);
-  EXPECT_EQ(arith.to_int16(-32768), -32768);
-  EXPECT_EQ(arith.to_int16(2.5L), 2);  // to nearest even
-  EXPECT_EQ(arith.pending_arith_error(), 0);
-  EXPECT_EQ(arith.to_int16(32768), 0);
-  EXPECT_EQ(arith.pending_arith_error(), 6);
-}
-
 }  // namespace
 }  // namespace vist
