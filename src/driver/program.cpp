@@ -17,11 +17,6 @@ namespace vist {
 
 namespace {
 
-constexpr std::int16_t answer_colour = 11;
-constexpr std::int16_t question_colour = 14;
-constexpr std::int16_t start_colour = 10;
-constexpr std::int16_t background = 8;
-
 constexpr std::string_view first_question = "ВВЕДИТЕ p(n), p(n+2) И KKK ";
 constexpr std::string_view second_question =
     "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1) ";
@@ -87,15 +82,15 @@ RunEnd Program::run() {
 
 // The question (in code page 866) at the start of `row`, then its answer.
 void Program::ask(std::int16_t row, std::string_view question) {
-  screen_.set_colour(question_colour, background);
+  screen_.set_colour(colour::yellow, colour::background);
   screen_.move_cursor(row, 1);
   out_.text(question);
-  screen_.set_colour(answer_colour, background);
+  screen_.set_colour(colour::light_cyan, colour::background);
   line_.read_input_line("", false, true);
 }
 
 void Program::dialogue() {
-  screen_.set_colour(start_colour, background);
+  screen_.set_colour(colour::light_green, colour::background);
   screen_.clear_screen();
 
   at_place(Place::first_question, [&] { ask(1, first_question_); });
@@ -157,12 +152,12 @@ void Program::one_row(int file_no, int last_file_no, int row) {
   r.row = row;
   r.col_base = file_no == last_file_no - 1 ? 6 : 40;
   r.contract_row = contract_row_;
-  r.value_colour = row == contract_row_ ? 11 : 14;
+  r.value_colour = row == contract_row_ ? colour::light_cyan : colour::yellow;
   at_place(Place::value_lines, [&] { report_.draw_value_lines(r, model_); });
 
   model_.apply_bound_corrections(row, arith_);
 
-  r.label_colour = row == contract_row_ ? 11 : 10;
+  r.label_colour = row == contract_row_ ? colour::light_cyan : colour::light_green;
   at_place(Place::row_labels, [&] { report_.draw_row_labels(r); });
   at_place(Place::half_heading, [&] { report_.draw_half_heading(); });
   model_.apply_mo_n_fallback(row);

@@ -5,9 +5,6 @@
 namespace vist {
 
 namespace {
-constexpr std::int16_t heading_colour = 10;
-constexpr std::int16_t contract_colour = 11;
-constexpr std::int16_t background = 8;  // shows black
 
 constexpr std::string_view header =
     "  n+1     4 ИГРОКА      MO(n+1)     n+1     3 ИГРОКА      MO(n+1)";
@@ -45,15 +42,15 @@ void Report::picture_line(std::string_view picture, std::initializer_list<Single
 
 void Report::draw_headings() {
   Screen& s = out_.screen();
-  s.set_colour(heading_colour, background);
+  s.set_colour(colour::light_green, colour::background);
   s.move_cursor(4, 1);
   out_.text(header_);
   s.end_line();
-  s.set_colour(heading_colour, background);
+  s.set_colour(colour::light_green, colour::background);
   s.move_cursor(5, 3);
   out_.text(rule_);
   s.end_line();
-  s.set_colour(heading_colour, background);
+  s.set_colour(colour::light_green, colour::background);
   s.move_cursor(6, 15);
   out_.text(responsible_heading_);
   s.end_line();
@@ -61,7 +58,7 @@ void Report::draw_headings() {
 
 void Report::draw_value_lines(const ReportRow& r, const WhistModel& m) {
   Screen& s = out_.screen();
-  s.set_colour(r.value_colour, background);
+  s.set_colour(r.value_colour, colour::background);
   s.move_cursor(screen_row(r.row, 7), screen_col(r.col_base + 4));
   picture_line(value_picture, {m.p_check_resp[r.row], m.mo_n1_resp[r.row]});
   s.move_cursor(screen_row(r.row, 14), screen_col(r.col_base + 4));
@@ -71,7 +68,7 @@ void Report::draw_value_lines(const ReportRow& r, const WhistModel& m) {
 void Report::draw_row_labels(const ReportRow& r) {
   Screen& s = out_.screen();
   const std::string label = format_number_plain(6 + r.row);
-  s.set_colour(r.label_colour, background);
+  s.set_colour(r.label_colour, colour::background);
   for (int offset : {7, 14}) {
     s.move_cursor(screen_row(r.row, offset), screen_col(r.col_base - 3));
     out_.text(label);
@@ -81,7 +78,7 @@ void Report::draw_row_labels(const ReportRow& r) {
 
 void Report::draw_half_heading() {
   Screen& s = out_.screen();
-  s.set_colour(heading_colour, background);
+  s.set_colour(colour::light_green, colour::background);
   s.move_cursor(13, 14);
   out_.text(half_heading_);
   s.end_line();
@@ -90,7 +87,7 @@ void Report::draw_half_heading() {
 void Report::draw_contract_lines(const ReportRow& r, const WhistModel& m) {
   Screen& s = out_.screen();
   const int c = r.contract_row;
-  s.set_colour(contract_colour, background);
+  s.set_colour(colour::light_cyan, colour::background);
   s.move_cursor(22, screen_col(r.col_base - 3));
   picture_line(contract_picture, {m.k_whist_resp[c], m.p_n2_prime_resp[c], m.mo_n_resp[c]});
   s.move_cursor(23, screen_col(r.col_base - 3));
@@ -99,7 +96,7 @@ void Report::draw_contract_lines(const ReportRow& r, const WhistModel& m) {
 
 void Report::draw_contract_headings(const ReportRow& r) {
   Screen& s = out_.screen();
-  s.set_colour(heading_colour, background);
+  s.set_colour(colour::light_green, colour::background);
   s.move_cursor(20, screen_col(r.col_base - 3));
   out_.text(contract_heading_);
   s.end_line();

@@ -15,13 +15,22 @@
 
 namespace vist {
 
+// The colours of the dialogue and the report, always on background 8,
+// which shows black.
+namespace colour {
+inline constexpr std::int16_t light_green = 10;  // headings, rules, labels
+inline constexpr std::int16_t light_cyan = 11;   // answers, the entered contract
+inline constexpr std::int16_t yellow = 14;       // questions, ordinary figures
+inline constexpr std::int16_t background = 8;
+}  // namespace colour
+
 // What a drawing step reads of the driver's state for the current row.
 struct ReportRow {
   int row = 1;           // 1 to 4, contract 6 + row
   int col_base = 6;      // 6 in the four-player pass, 40 in the three-player pass
   int contract_row = 1;  // the row of the entered contract
-  std::int16_t value_colour = 14;
-  std::int16_t label_colour = 10;
+  std::int16_t value_colour = colour::yellow;
+  std::int16_t label_colour = colour::light_green;
 };
 
 // Texts and figures go out through here: a pending user break is acted
