@@ -16,8 +16,9 @@
 #include "console/screen.h"
 #include "driver/program.h"
 #include "platform/glyphs.h"
-#include "platform/pipe_io.h"
-#include "platform/posix_files.h"
+#include "platform/posix/stream_keys.h"
+#include "platform/screen_dump.h"
+#include "platform/posix/files.h"
 #include "platform/screen_renderer.h"
 
 int main() {
@@ -26,7 +27,7 @@ int main() {
   vist::PosixFileOpener files;
   vist::run(screen, keys, files);
 
-  const vist::GlyphTable glyphs("UTF-8");
+  const vist::GlyphTable glyphs;
   vist::ScreenRenderer renderer(glyphs);
   std::string out;
   renderer.begin(vist::TerminalSize{}, out);

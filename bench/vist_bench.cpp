@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/number_parse.h"
+#include "support/number_parse.h"
 #include "console/screen.h"
 #include "console/scripted_keys.h"
 #include "driver/program.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/number_parse.h"
+#include "support/number_parse.h"
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_parse.h"
+#include "support/number_parse.h"
 #include "support/arith.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "console/line_input.h"
 
-#include "console/number_parse.h"
+#include "support/number_parse.h"
 #include "support/errors.h"
 
 namespace vist {

@@ -10,7 +10,7 @@
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
-#include "support/error_report.h"
+#include "console/error_report.h"
 #include "support/errors.h"
 
 namespace vist {

@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "console/number_parse.h"
+#include "support/number_parse.h"
 #include "support/errors.h"
 
 namespace vist {

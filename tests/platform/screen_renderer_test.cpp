@@ -26,7 +26,7 @@ class ScreenRendererTest : public ::testing::Test {
     renderer_.render(screen_, out);
   }
 
-  GlyphTable glyphs_{"UTF-8"};
+  GlyphTable glyphs_;
   ScreenRenderer renderer_{glyphs_};
   Screen screen_;
 };
@@ -56,7 +56,7 @@ TEST(SgrOfAttribute, MapsThePcPaletteOntoAnsiColours) {
 }
 
 TEST(ScreenRenderer, BeginsOnThePrimaryScreenAndSavesTheEarlierContent) {
-  const GlyphTable glyphs("UTF-8");
+  const GlyphTable glyphs;
   ScreenRenderer renderer(glyphs);
   std::string out;
   renderer.begin(TerminalSize{30, 100}, out);
@@ -72,7 +72,7 @@ TEST(ScreenRenderer, ClearsInTheColoursOfTheBlanksAndThenSendsOnlyTheRest) {
   screen.move_cursor(1, 5);
   screen.write_text("C");
 
-  const GlyphTable glyphs("UTF-8");
+  const GlyphTable glyphs;
   ScreenRenderer renderer(glyphs);
   std::string out;
   renderer.begin(TerminalSize{}, out);
@@ -111,7 +111,7 @@ TEST(ScreenRenderer, BlanksDifferOnlyInBackgroundAndBlink) {
       {"a character in the blank's colours", 'x', 0x07, "\x1b[3;3Hx"},
   };
   for (const auto& c : cases) {
-    const GlyphTable glyphs("UTF-8");
+    const GlyphTable glyphs;
     ScreenRenderer renderer(glyphs);
     Screen screen;
     std::string out;
@@ -168,7 +168,12 @@ TEST_F(ScreenRendererTest, WritesCyrillicGlyphsInTheLocaleCharset) {
   screen_.write_text(cp866::from_utf8("Кв"));
   EXPECT_EQ(rendered(renderer_, screen_), "Кв");
 
-  const GlyphTable koi8("KOI8-R");
+  // Two letters of KOI8-R are enough to show the renderer takes the table's bytes.
+  const GlyphTable koi8(false, [](const std::string& utf8) -> std::string {
+    if (utf8 == "К") return "\xeb";
+    if (utf8 == "в") return "\xd7";
+    return "";
+  });
   ScreenRenderer renderer(koi8);
   std::string out;
   renderer.begin(TerminalSize{}, out);
@@ -218,7 +223,7 @@ TEST_F(ScreenRendererTest, TheLastColumnLeavesTheCursorUnknown) {
 }
 
 TEST(ScreenRenderer, DrawsOnlyWhatFitsASmallerTerminal) {
-  const GlyphTable glyphs("UTF-8");
+  const GlyphTable glyphs;
   ScreenRenderer renderer(glyphs);
   Screen screen;
   screen.move_cursor(10, 40);
@@ -261,7 +266,7 @@ TEST(ScreenRendererEnd, ParksTheCursorBelowEverythingDrawn) {
       {"row 25 drawn, taller terminal", 25, false, {40, 80}, "\x1b[26H"},
   };
   for (const auto& c : cases) {
-    const GlyphTable glyphs("UTF-8");
+    const GlyphTable glyphs;
     ScreenRenderer renderer(glyphs);
     Screen screen;
     if (c.last_row > 0) {

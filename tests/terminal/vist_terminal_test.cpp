@@ -11,8 +11,8 @@
 #include "console/cp866.h"
 #include "console/screen.h"
 #include "driver/program.h"
-#include "platform/pipe_io.h"
-#include "platform/posix_files.h"
+#include "platform/posix/stream_keys.h"
+#include "platform/posix/files.h"
 #include "terminal/pty_terminal.h"
 
 namespace vist {

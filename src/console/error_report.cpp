@@ -1,4 +1,4 @@
-#include "support/error_report.h"
+#include "console/error_report.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/stream_keys.h"
+#include "platform/posix/stream_keys.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/signals.h"
+#include "platform/posix/signals.h"
 
 namespace vist {
 namespace {

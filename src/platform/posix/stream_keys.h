@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "console/keys.h"
@@ -46,6 +47,18 @@ class StreamKeys : public KeySource {
   std::vector<KeyEvent> events_;
   bool break_ = false;
   bool ended_ = false;
+};
+
+// The bytes of a pipe as keys: 32 to 126 typed, CR / LF / CR LF Enter,
+// 8 and 127 Backspace, ESC [ D and ESC O D Left, other escape sequences
+// ignored whole, ESC before anything else Esc, byte 3 the user break. The
+// end of the input ends the run like a break.
+class PipeKeys : public StreamKeys {
+ public:
+  explicit PipeKeys(int fd, SignalWatch* signals = nullptr,
+                    std::function<void()> before_wait = {})
+      : StreamKeys(fd, DecoderOptions{DecoderMode::pipe, 0, true}, signals,
+                   std::move(before_wait)) {}
 };
 
 }  // namespace vist

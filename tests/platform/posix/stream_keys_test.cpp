@@ -1,4 +1,4 @@
-#include "platform/stream_keys.h"
+#include "platform/posix/stream_keys.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <csignal>
 #include <string>
 
-#include "platform/pipe_io.h"
-#include "platform/signals.h"
+#include "platform/posix/stream_keys.h"
+#include "platform/posix/signals.h"
 
 namespace vist {
 namespace {

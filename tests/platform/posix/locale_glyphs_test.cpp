@@ -1,11 +1,11 @@
-#include "platform/glyphs.h"
+#include "platform/posix/locale_glyphs.h"
 
 #include <gtest/gtest.h>
 
 namespace vist {
 namespace {
 
-TEST(GlyphTable, ShowsCodePage866InTheLocaleCharset) {
+TEST(LocaleGlyphs, ShowsCodePage866InTheLocaleCharset) {
   struct {
     const char* codeset;
     std::uint8_t cp866;
@@ -28,19 +28,19 @@ TEST(GlyphTable, ShowsCodePage866InTheLocaleCharset) {
       {"ANSI_X3.4-1968", 0x80, "\xd0\x90"},  // the C locale: taken as UTF-8
   };
   for (const auto& c : cases)
-    EXPECT_EQ(GlyphTable(c.codeset).glyph(c.cp866), c.glyph) << c.codeset << " " << int(c.cp866);
+    EXPECT_EQ(locale_glyphs(c.codeset).glyph(c.cp866), c.glyph) << c.codeset << " " << int(c.cp866);
 }
 
-TEST(GlyphTable, ControlCodesShowAsBlanks) {
-  const GlyphTable table("UTF-8");
+TEST(LocaleGlyphs, ControlCodesShowAsBlanks) {
+  const GlyphTable table = locale_glyphs("UTF-8");
   for (int b : {0, 1, 7, 10, 13, 27, 31, 127}) EXPECT_EQ(table.glyph(static_cast<std::uint8_t>(b)), " ") << b;
 }
 
-TEST(GlyphTable, TellsWhetherKeysComeAsUtf8) {
-  EXPECT_TRUE(GlyphTable("UTF-8").utf8());
-  EXPECT_TRUE(GlyphTable("ANSI_X3.4-1968").utf8());
-  EXPECT_FALSE(GlyphTable("KOI8-R").utf8());
-  EXPECT_FALSE(GlyphTable("CP866").utf8());
+TEST(LocaleGlyphs, TellsWhetherKeysComeAsUtf8) {
+  EXPECT_TRUE(locale_glyphs("UTF-8").utf8());
+  EXPECT_TRUE(locale_glyphs("ANSI_X3.4-1968").utf8());
+  EXPECT_FALSE(locale_glyphs("KOI8-R").utf8());
+  EXPECT_FALSE(locale_glyphs("CP866").utf8());
 }
 
 }  // namespace

@@ -149,22 +149,34 @@ TEST(VistOverPipes, AMissingTableFileIsReportedOnTheRowBelowTheAnswers) {
 }
 
 TEST(VistOptions, HelpVersionAndUsage) {
-  const Result help = run_vist("", tables(), {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vist", 0), 0u);
-  EXPECT_EQ(help.err, "");
+  for (const char* option : {"--help", "-h"}) {
+    const Result help = run_vist("", tables(), {option});
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_EQ(help.out.rfind("usage: vist", 0), 0u) << option;
+    EXPECT_EQ(help.err, "") << option;
+  }
 
   const Result version = run_vist("", tables(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vist ", 0), 0u);
   EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-x"}, {"3S4.DAT"}, {"--help", "--version"}}) {
-    const Result bad = run_vist("0.3 0.2 0\n1 9\n", tables(), args);
-    EXPECT_EQ(bad.status, 2) << args[0];
-    EXPECT_EQ(bad.out, "") << args[0];
-    EXPECT_EQ(bad.err, "usage: vist [--help | --version]\n") << args[0];
+  // A bad argument is named, with the usage and a hint; the run never starts.
+  const struct {
+    const char* argument;
+    const char* problem;
+  } bad_arguments[] = {
+      {"-x", "vist: unrecognised option '-x'\n"},
+      {"--frobnicate", "vist: unrecognised option '--frobnicate'\n"},
+      {"3S4.DAT", "vist: unexpected argument '3S4.DAT'\n"},
+  };
+  for (const auto& c : bad_arguments) {
+    const Result bad = run_vist("0.3 0.2 0\n1 9\n", tables(), {c.argument});
+    EXPECT_EQ(bad.status, 2) << c.argument;
+    EXPECT_EQ(bad.out, "") << c.argument;
+    EXPECT_EQ(bad.err, std::string(c.problem) + "usage: vist [--help | --version]\n" +
+                           "Try 'vist --help' for more information.\n")
+        << c.argument;
   }
 }
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/signals.h"
-#include "platform/stream_keys.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/stream_keys.h"
 
 namespace vist {
 

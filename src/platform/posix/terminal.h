@@ -8,7 +8,7 @@
 #include "console/screen.h"
 #include "platform/glyphs.h"
 #include "platform/screen_renderer.h"
-#include "platform/signals.h"
+#include "platform/posix/signals.h"
 
 namespace vist {
 

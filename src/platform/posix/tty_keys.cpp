@@ -1,4 +1,4 @@
-#include "platform/tty_keys.h"
+#include "platform/posix/tty_keys.h"
 
 #include <unistd.h>
 

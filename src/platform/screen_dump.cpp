@@ -1,4 +1,4 @@
-#include "platform/pipe_io.h"
+#include "platform/screen_dump.h"
 
 namespace vist {
 

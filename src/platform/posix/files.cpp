@@ -1,4 +1,4 @@
-#include "platform/posix_files.h"
+#include "platform/posix/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

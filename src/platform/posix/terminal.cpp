@@ -1,9 +1,9 @@
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/fd_write.h"
+#include "platform/posix/fd_write.h"
 
 namespace vist {
 

@@ -1,0 +1,58 @@
+#include "platform/options.h"
+
+#include <utility>
+
+#ifndef VIST_VERSION
+#define VIST_VERSION "unknown"
+#endif
+
+namespace vist {
+
+Options parse_options(const std::vector<std::string_view>& arguments) {
+  Options options;
+  const auto refuse = [&options](std::string problem) {
+    options.action = Options::Action::bad_usage;
+    options.problem = std::move(problem);
+    return options;
+  };
+  for (const std::string_view arg : arguments) {
+    if (arg == "-h" || arg == "--help") {
+      options.action = Options::Action::help;
+      return options;
+    }
+    if (arg == "--version") {
+      options.action = Options::Action::version;
+      return options;
+    }
+    if (arg.starts_with("-") && arg.size() > 1) return refuse("unrecognised option '" + std::string(arg) + "'");
+    return refuse("unexpected argument '" + std::string(arg) + "'");
+  }
+  return options;
+}
+
+std::string usage_text() { return "usage: vist [--help | --version]\n"; }
+
+std::string help_text() {
+  return usage_text() +
+         "\n"
+         "Whist calculator for Preferans. Asks for p(n), p(n+2) and KKK, then for the\n"
+         "scoring system (1, 2 or 3) and the contract, reads the two table files of\n"
+         "that system (3S4.DAT 3S3.DAT, 3R4.DAT 3R3.DAT or 3SN4.DAT 3SN3.DAT) and\n"
+         "shows Kvist, p'(n+2) and MO(n) for four and three players on an 80x25\n"
+         "screen.\n"
+         "\n"
+         "On a terminal the report stays on the screen after the program ends.\n"
+         "With standard input not a terminal, its bytes are the typed keys: for\n"
+         "example  printf '0.3 0.2 0\\n1 9\\n' | vist\n"
+         "With standard output not a terminal, the final screen is written there\n"
+         "as 25 lines of UTF-8 text when the run ends.\n"
+         "\n"
+         "Ctrl+C ends the run. The exit status is 0.\n"
+         "\n"
+         "  -h, --help     show this help and exit\n"
+         "  --version      show the version and exit\n";
+}
+
+std::string version_text() { return std::string("vist ") + VIST_VERSION + "\n"; }
+
+}  // namespace vist
