@@ -6,7 +6,7 @@
 
 namespace vist {
 
-void report_runtime_error(Screen& screen, Arith& arith, int number, int error_location) {
+int report_runtime_error(Screen& screen, Arith& arith, int number, int error_location) {
   const int shown = arith.pending_arith_error() != 0 ? arith.pending_arith_error() : number;
   arith.clear();
   screen.set_text_attribute(7);
@@ -14,6 +14,7 @@ void report_runtime_error(Screen& screen, Arith& arith, int number, int error_lo
   const std::string line = "Error" + format_number_plain(shown) + " at pgm-ctr:" +
                            format_number_plain(error_location);
   for (char ch : line) screen.put_char(static_cast<std::uint8_t>(ch));
+  return shown;
 }
 
 }  // namespace vist

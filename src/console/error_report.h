@@ -7,9 +7,10 @@
 
 namespace vist {
 
-// Shows the recorded arithmetic fault if there is one, otherwise `number`;
-// clears the record. `error_location` is the number of the failing place.
-// Characters go out one by one, without the fit rule of write_text.
-void report_runtime_error(Screen& screen, Arith& arith, int number, int error_location);
+// Shows the recorded arithmetic fault if there is one, otherwise `number`,
+// and returns the number shown; clears the record. `error_location` is the
+// number of the failing place. Characters go out one by one, without the
+// fit rule of write_text.
+int report_runtime_error(Screen& screen, Arith& arith, int number, int error_location);
 
 }  // namespace vist

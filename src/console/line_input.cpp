@@ -42,7 +42,7 @@ void LineInput::edit_line() {
         return;
       case KeyKind::end_of_input:
         keys_.discard_keys();
-        throw UserBreak();
+        throw UserBreak(UserBreak::Cause::input_ended);
       case KeyKind::other:
         break;
     }

@@ -36,7 +36,7 @@ class Program {
         first_question_(cp866::from_utf8(first_question)),
         second_question_(cp866::from_utf8(second_question)) {}
 
-  RunEnd run();
+  RunOutcome run();
 
  private:
   void dialogue();
@@ -45,6 +45,7 @@ class Program {
   void one_row(int file_no, int last_file_no, int row);
   void end_of_pass();
   void end_run();
+  std::string_view file_of(Place place) const;
 
   Screen& screen_;
   InputFiles files_;
@@ -60,10 +61,11 @@ class Program {
   Single system_no_, contract_, last_file_no_;
   TablePair pair_{};
   int contract_row_ = 1;
+  int reading_file_no_ = 0;  // the file whose row is being read
 };
 
-RunEnd Program::run() {
-  RunEnd how = RunEnd::normal;
+RunOutcome Program::run() {
+  RunOutcome outcome;
   try {
     dialogue();
     passes();
@@ -71,13 +73,29 @@ RunEnd Program::run() {
       for (std::int16_t file_no = 1; file_no <= 6; ++file_no) files_.close_file(file_no);
     });
   } catch (const RuntimeError& e) {
-    report_runtime_error(screen_, arith_, e.number(), place_number(e.place().value_or(Place{})));
-    how = RunEnd::runtime_error;
-  } catch (const UserBreak&) {
-    how = RunEnd::user_break;
+    const Place place = e.place().value_or(Place{});
+    outcome.how = RunEnd::runtime_error;
+    outcome.error_place = place_number(place);
+    outcome.error_number = report_runtime_error(screen_, arith_, e.number(), outcome.error_place);
+    outcome.error_file = file_of(place);
+  } catch (const UserBreak& b) {
+    outcome.how = b.cause() == UserBreak::Cause::input_ended ? RunEnd::input_ended
+                                                              : RunEnd::user_break;
   }
   end_run();
-  return how;
+  return outcome;
+}
+
+// The table file that the statement at `place` works on, if any.
+std::string_view Program::file_of(Place place) const {
+  switch (place) {
+    case Place::open_four_player: return pair_.four_player.name;
+    case Place::open_three_player: return pair_.three_player.name;
+    case Place::read_table_row:
+      return reading_file_no_ == pair_.four_player.file_no ? pair_.four_player.name
+                                                           : pair_.three_player.name;
+    default: return {};
+  }
 }
 
 // The question (in code page 866) at the start of `row`, then its answer.
@@ -144,6 +162,7 @@ void Program::passes() {
 }
 
 void Program::one_row(int file_no, int last_file_no, int row) {
+  reading_file_no_ = file_no;
   read_table_row(files_, static_cast<std::int16_t>(file_no), row, model_, arith_);
   model_.set_row_switches(row, arith_);
   model_.evaluate_row(row, arith_);
@@ -175,7 +194,7 @@ void Program::end_run() { files_.close_all_files(); }
 
 }  // namespace
 
-RunEnd run(Screen& screen, KeySource& keys, FileOpener& files) {
+RunOutcome run(Screen& screen, KeySource& keys, FileOpener& files) {
   Program program(screen, keys, files);
   return program.run();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 namespace vist {
 
@@ -78,6 +79,11 @@ enum class Place : std::int16_t {
 
 constexpr int place_number(Place place) { return static_cast<int>(place); }
 
+// What an error number means, in a few lower-case words ("file not found"),
+// for explanations beside the screen; "" for a number the program never
+// raises.
+std::string_view error_meaning(int number);
+
 // A numbered run-time error. Low-level operations raise it without a place;
 // the statement it happens in adds its place on the way out.
 class RuntimeError : public std::exception {
@@ -100,7 +106,13 @@ class RuntimeError : public std::exception {
 // The user asked to stop (Ctrl+C), or the keys ran out: the run ends quietly.
 class UserBreak : public std::exception {
  public:
+  enum class Cause { user, input_ended };
+  explicit UserBreak(Cause cause = Cause::user) : cause_(cause) {}
+  Cause cause() const { return cause_; }
   const char* what() const noexcept override { return "vist user break"; }
+
+ private:
+  Cause cause_;
 };
 
 [[noreturn]] inline void raise_error(int number) { throw RuntimeError(number); }

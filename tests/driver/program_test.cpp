@@ -48,7 +48,10 @@ std::string at_columns(std::initializer_list<std::pair<int, std::string>> texts)
 
 class RunTest : public ::testing::Test {
  protected:
-  RunEnd run_it() { return run(screen, keys, files); }
+  RunEnd run_it() {
+    outcome = run(screen, keys, files);
+    return outcome.how;
+  }
 
   // `count` cells from (row, col) as UTF-8.
   std::string text(int row, int col, int count) const {
@@ -63,6 +66,7 @@ class RunTest : public ::testing::Test {
   }
 
   Screen screen;
+  RunOutcome outcome;
   ScriptedKeys keys;
   MemoryFileOpener files;
 };
@@ -197,7 +201,7 @@ TEST_F(RunTest, KkkDefaultsByContract) {
     tables.add_file("3S4.DAT", repeat("2,1,2,0,4,9,1,9,9,3,3\r\n", 4));
     tables.add_file("3S3.DAT", repeat("2,1,2,0,4,9,1,9,9,3,3\r\n", 4));
     typed.type("0.3 0.2 0").enter().type(c.second_answer).enter();
-    EXPECT_EQ(run(fresh, typed, tables), RunEnd::normal);
+    EXPECT_EQ(run(fresh, typed, tables).how, RunEnd::normal);
     std::string shown;
     for (int col = 6; col <= 11; ++col) shown.push_back(static_cast<char>(fresh.cell(22, col).ch));
     EXPECT_EQ(shown, c.kkk_shown) << c.second_answer;
@@ -258,6 +262,9 @@ TEST_F(RunTest, AMissingFourPlayerFileEndsWith53AndTheOtherIsNeverTried) {
   EXPECT_EQ(screen.cursor_col(), 26);  // right after the report's last blank
   EXPECT_EQ(files.opened_names(), (std::vector<std::string>{"3S4.DAT"}));
   for (int row = 5; row <= 25; ++row) EXPECT_EQ(line(row), "") << row;
+  EXPECT_EQ(outcome.error_number, 53);
+  EXPECT_EQ(outcome.error_place, 90);
+  EXPECT_EQ(outcome.error_file, "3S4.DAT");
 }
 
 TEST_F(RunTest, AMissingThreePlayerFileClosesTheFourPlayerFile) {
@@ -265,6 +272,7 @@ TEST_F(RunTest, AMissingThreePlayerFileClosesTheFourPlayerFile) {
   keys.type("0.3 0.2 0").enter().type("1 9").enter();
   EXPECT_EQ(run_it(), RunEnd::runtime_error);
   EXPECT_EQ(line(4), "Error 53  at pgm-ctr: 100");
+  EXPECT_EQ(outcome.error_file, "3S3.DAT");
   EXPECT_EQ(files.open_streams(), 0);
 }
 
@@ -285,6 +293,8 @@ TEST_F(RunTest, AFileOf43NumbersEndsWith62OverTheContractLine) {
   expect_attr(23, 1, 26, light_grey);
   EXPECT_EQ(text(23, 27, 4), "2.63");  // the tail of MO(n) 2.625 of contract 7
   EXPECT_EQ(attr(23, 27), light_cyan);
+  EXPECT_EQ(outcome.error_number, 62);
+  EXPECT_EQ(outcome.error_file, "3S4.DAT");
   EXPECT_EQ(files.open_streams(), 0);
 }
 
@@ -295,6 +305,9 @@ TEST_F(RunTest, OverflowInATableRowWinsOverTheEndOfTheFile) {
   EXPECT_EQ(run_it(), RunEnd::runtime_error);
   // After the headings the cursor stood at row 7; the report goes below it.
   EXPECT_EQ(line(8), "Error 6  at pgm-ctr: 130");
+  // The number shown is the outcome's, not the 62 that ended the reads.
+  EXPECT_EQ(outcome.error_number, 6);
+  EXPECT_EQ(outcome.error_place, 130);
 }
 
 TEST_F(RunTest, AZeroDivisorOfQEndsAfterTheHeadings) {
@@ -305,6 +318,7 @@ TEST_F(RunTest, AZeroDivisorOfQEndsAfterTheHeadings) {
   EXPECT_EQ(text(6, 15, 4), " О Т");
   EXPECT_EQ(line(7), "");
   EXPECT_EQ(line(8), "Error 11  at pgm-ctr: 120");
+  EXPECT_EQ(outcome.error_file, "");
   EXPECT_EQ(line(9), "");
 }
 
@@ -345,7 +359,7 @@ TEST_F(RunTest, ABreakWhileDrawingStopsAtTheNextFigure) {
 
 TEST_F(RunTest, KeysThatRunOutEndTheRunLikeABreak) {
   keys.type("0.3 0.2 0").enter();
-  EXPECT_EQ(run_it(), RunEnd::user_break);
+  EXPECT_EQ(run_it(), RunEnd::input_ended);
   EXPECT_EQ(line(2), "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1)");
 }
 
