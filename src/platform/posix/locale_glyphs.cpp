@@ -45,7 +45,7 @@ std::string convert(iconv_t cd, const std::string& utf8) {
 
 GlyphTable locale_glyphs(const std::string& codeset) {
   const std::string name = normalized(codeset);
-  if (name == "UTF8" || is_ascii_codeset(name)) return GlyphTable();
+  if (name == "UTF8" || is_ascii_codeset(name)) return {};
   iconv_t cd = iconv_open(codeset.c_str(), "UTF-8");
   GlyphTable table(false, [cd](const std::string& utf8) { return convert(cd, utf8); });
   if (cd != no_conversion()) iconv_close(cd);

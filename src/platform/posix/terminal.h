@@ -53,8 +53,4 @@ class TerminalDisplay : public TerminalClaim {
   bool released_ = false;
 };
 
-// The message for a terminal that is too small, at most `width` - 1
-// characters long.
-std::string too_small_message(TerminalSize size, int width);
-
 }  // namespace vist
