@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/posix/signals.h"
 #include "support/errors.h"
 
 namespace vist {
@@ -35,7 +36,7 @@ namespace {
 
 class PosixInputStream : public InputStream {
  public:
-  explicit PosixInputStream(int fd) : fd_(fd) {}
+  PosixInputStream(int fd, SignalWatch* signals) : fd_(fd), signals_(signals) {}
   ~PosixInputStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -46,9 +47,11 @@ class PosixInputStream : public InputStream {
     std::size_t total = 0;
     while (total < size) {
       const ssize_t n = ::read(fd_, buffer + total, size - total);
+      const int read_errno = errno;
+      if (signals_ != nullptr) signals_->poll();
       if (n < 0) {
-        if (errno == EINTR) continue;
-        raise_errno(errno);
+        if (read_errno == EINTR) continue;
+        raise_errno(read_errno);
       }
       if (n == 0) break;
       total += static_cast<std::size_t>(n);
@@ -67,6 +70,7 @@ class PosixInputStream : public InputStream {
 
  private:
   int fd_;
+  SignalWatch* signals_;
 };
 
 }  // namespace
@@ -80,7 +84,7 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) raise_open_error(name, errno);
   // Owns fd from here on, so every failure below closes it.
-  auto stream = std::make_unique<PosixInputStream>(fd);
+  auto stream = std::make_unique<PosixInputStream>(fd, signals_);
 
   struct stat info {};
   if (::fstat(fd, &info) != 0) raise_errno(errno);

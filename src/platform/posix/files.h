@@ -9,12 +9,20 @@
 
 namespace vist {
 
+class SignalWatch;
+
 // Opens regular files only, read only, by the name as given (a bare name is
 // looked up in the current directory). A directory, FIFO or device raises
 // 75, without waiting on it.
+// Signals (when given) are acted upon after every block read, so that a
+// huge file does not keep them waiting.
 class PosixFileOpener : public FileOpener {
  public:
+  explicit PosixFileOpener(SignalWatch* signals = nullptr) : signals_(signals) {}
   std::unique_ptr<InputStream> open(const std::string& name) override;
+
+ private:
+  SignalWatch* signals_;
 };
 
 // The run-time error number for an errno value of open, read or close:

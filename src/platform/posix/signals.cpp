@@ -16,9 +16,13 @@ volatile std::sig_atomic_t got_interrupt = 0;
 volatile std::sig_atomic_t got_suspend = 0;
 volatile std::sig_atomic_t got_continue = 0;
 volatile std::sig_atomic_t got_resize = 0;
-volatile std::sig_atomic_t got_terminate = 0;  // the signal number
+volatile std::sig_atomic_t got_terminate = 0;  // the first fatal signal's number
 
-constexpr int watched[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT};
+// The signals whose default action ends the process and that can be caught
+// without a fault behind them.
+constexpr int fatal[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+constexpr int others[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 
 extern "C" void on_signal(int signal_number) {
   switch (signal_number) {
@@ -26,7 +30,9 @@ extern "C" void on_signal(int signal_number) {
     case SIGTSTP: got_suspend = 1; break;
     case SIGCONT: got_continue = 1; break;
     case SIGWINCH: got_resize = 1; break;
-    default: got_terminate = signal_number; break;
+    default:
+      if (got_terminate == 0) got_terminate = signal_number;
+      break;
   }
 }
 
@@ -40,25 +46,33 @@ bool take(volatile std::sig_atomic_t& flag) {
 sigset_t watched_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : watched) sigaddset(&set, s);
+  for (int s : fatal) sigaddset(&set, s);
+  for (int s : others) sigaddset(&set, s);
   return set;
 }
 
-// The signals kept blocked outside the waits: all but SIGINT. Its handler
-// only sets a flag and interrupted calls restart, so it may come at any
-// time, and the break check before every text is a plain read of that flag
-// instead of a system call.
-sigset_t blocked_set() {
-  sigset_t set = watched_set();
-  sigdelset(&set, SIGINT);
-  return set;
-}
-
-sigset_t interrupt_set() {
+sigset_t only(int signal_number) {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
+  sigaddset(&set, signal_number);
   return set;
+}
+
+void set_default(int signal_number, struct sigaction* previous) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, previous);
+}
+
+// Ends the process by `signal_number` with its default action, as it would
+// have ended without a handler; the exit status only if that cannot be.
+[[noreturn]] void die_by(int signal_number) {
+  set_default(signal_number, nullptr);
+  const sigset_t set = only(signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
 }
 
 }  // namespace
@@ -69,28 +83,32 @@ SignalWatch::SignalWatch() {
   got_continue = 0;
   got_resize = 0;
   got_terminate = 0;
-  const sigset_t set = blocked_set();
-  sigprocmask(SIG_BLOCK, &set, &old_mask_);
-  const sigset_t interrupt = interrupt_set();
-  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-  for (int s : watched) {
+  sigprocmask(SIG_SETMASK, nullptr, &old_mask_);
+  const auto install = [this](int s) {
     Saved saved{s, {}};
     sigaction(s, nullptr, &saved.action);
     // A signal ignored by whoever started us (a background job's SIGINT,
-    // nohup's SIGHUP) stays ignored.
-    if (saved.action.sa_handler == SIG_IGN && s != SIGCONT && s != SIGWINCH) continue;
+    // nohup's SIGHUP, a SIGPIPE turned into EPIPE) stays ignored.
+    if (saved.action.sa_handler == SIG_IGN && s != SIGCONT && s != SIGWINCH) return;
     struct sigaction action {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = s == SIGINT ? SA_RESTART : 0;
+    action.sa_flags = SA_RESTART;
     sigaction(s, &action, nullptr);
     saved_.push_back(saved);
-  }
+  };
+  for (int s : others) install(s);
+  for (int s : fatal) install(s);
+  // Every watched signal comes through outside the waits.
+  const sigset_t set = watched_set();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 SignalWatch::~SignalWatch() {
+  claims_.clear();
   restore_actions();
   sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  if (got_terminate != 0) die_by(got_terminate);
 }
 
 void SignalWatch::restore_actions() {
@@ -113,28 +131,33 @@ void SignalWatch::reclaim_all() {
 }
 
 SignalWatch::Wait SignalWatch::wait_readable(int fd, int timeout_ms) {
-  // SIGINT too is held back between the last look at the flags and the
-  // sleep, so that one coming in between wakes the sleep instead of being
-  // missed until the next key. A look that does not sleep needs no care.
-  if (timeout_ms == 0) return wait_blocked(fd, 0);
-  const sigset_t interrupt = interrupt_set();
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &interrupt, &before);
-  const Wait result = wait_blocked(fd, timeout_ms);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return result;
+  return wait_for(fd, POLLIN, timeout_ms, true);
 }
 
-SignalWatch::Wait SignalWatch::wait_blocked(int fd, int timeout_ms) {
+SignalWatch::Wait SignalWatch::wait_writable(int fd, int timeout_ms) {
+  return wait_for(fd, POLLOUT, timeout_ms, false);
+}
+
+SignalWatch::Wait SignalWatch::wait_for(int fd, short events, int timeout_ms, bool interruptible) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-  sigset_t wait_mask = old_mask_;
-  for (int s : watched) sigdelset(&wait_mask, s);
+  // Held back between the last look at the flags and the sleep, which lets
+  // them through again: one coming in between wakes the sleep instead of
+  // waiting for the next key.
+  const sigset_t watched = watched_set();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &watched, &before);
+  sigset_t sleep_mask = before;
+  for (int s : fatal) sigdelset(&sleep_mask, s);
+  for (int s : others) sigdelset(&sleep_mask, s);
 
+  Wait result = Wait::ready;
   for (;;) {
     service();
-    if (interrupt_) return Wait::interrupt;
-
+    if (interruptible && interrupt_) {
+      result = Wait::interrupt;
+      break;
+    }
     timespec limit{};
     timespec* limit_ptr = nullptr;
     if (timeout_ms >= 0) {
@@ -144,29 +167,24 @@ SignalWatch::Wait SignalWatch::wait_blocked(int fd, int timeout_ms) {
       limit.tv_nsec = static_cast<long>(ns % 1000000000);
       limit_ptr = &limit;
     }
-    pollfd pfd{fd, POLLIN, 0};
-    const int n = ppoll(&pfd, fd >= 0 ? 1 : 0, limit_ptr, &wait_mask);
-    if (n > 0) {
-      service();
-      return interrupt_ ? Wait::interrupt : Wait::ready;
+    pollfd pfd{fd, events, 0};
+    const int n = ppoll(&pfd, fd >= 0 ? 1 : 0, limit_ptr, &sleep_mask);
+    if (n > 0 || (n < 0 && errno != EINTR)) {
+      result = Wait::ready;  // a failure is left for the read or write to report
+    } else if (n == 0 && timeout_ms >= 0) {
+      result = Wait::timeout;
+    } else {
+      continue;  // a signal came: act upon it, then go on waiting for what is left
     }
-    if (n < 0 && errno != EINTR) return Wait::ready;  // let the read report it
-    if (n == 0 && timeout_ms >= 0) {
-      service();
-      return interrupt_ ? Wait::interrupt : Wait::timeout;
-    }
-    // A signal came: act upon it, then go on waiting for what is left.
+    service();
+    if (interruptible && interrupt_) result = Wait::interrupt;
+    break;
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return result;
 }
 
-void SignalWatch::poll() {
-  // Lets signals that are pending but blocked be delivered, without waiting.
-  sigset_t wait_mask = old_mask_;
-  for (int s : watched) sigdelset(&wait_mask, s);
-  const timespec zero{};
-  ppoll(nullptr, 0, &zero, &wait_mask);
-  service();
-}
+void SignalWatch::poll() { service(); }
 
 bool SignalWatch::take_interrupt() {
   if (take(got_interrupt)) interrupt_ = true;
@@ -187,26 +205,23 @@ void SignalWatch::service() {
 void SignalWatch::suspend() {
   release_all();
   // Stop the way Ctrl+Z stops a program without a handler, then go on here
-  // once continued.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
+  // once continued. SIGTSTP may be held back by a wait just now.
   struct sigaction ours {};
-  sigaction(SIGTSTP, &default_action, &ours);
-  sigset_t only_tstp;
-  sigemptyset(&only_tstp);
-  sigaddset(&only_tstp, SIGTSTP);
-  raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &only_tstp, nullptr);  // stops here until SIGCONT
-  sigprocmask(SIG_BLOCK, &only_tstp, nullptr);
+  set_default(SIGTSTP, &ours);
+  const sigset_t tstp = only(SIGTSTP);
+  sigset_t mask;
+  sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
-  // The SIGCONT that woke us is pending, blocked: take it here, so that
-  // the terminal is not taken a second time.
-  sigset_t only_cont;
-  sigemptyset(&only_cont);
-  sigaddset(&only_cont, SIGCONT);
-  const timespec zero{};
-  while (sigtimedwait(&only_cont, nullptr, &zero) > 0) {
+  // The SIGCONT that woke us is no cause for a second reclaim: taken here
+  // when a wait holds it back, else its handler has run by now.
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGCONT) == 1) {
+    const sigset_t cont = only(SIGCONT);
+    const timespec zero{};
+    sigtimedwait(&cont, nullptr, &zero);
   }
   got_continue = 0;
   reclaim_all();
@@ -214,18 +229,9 @@ void SignalWatch::suspend() {
 
 void SignalWatch::terminate(int signal_number) {
   release_all();
+  claims_.clear();
   restore_actions();
-  // End the way the signal would have ended a program without a handler.
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  raise(signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  _exit(128 + signal_number);
+  die_by(signal_number);
 }
 
 }  // namespace vist

@@ -1,14 +1,19 @@
 // The signals a run takes care of: Ctrl+C (SIGINT) is the user break; Ctrl+Z
 // (SIGTSTP) suspends with the terminal given back and taken again on resume
 // (also after a SIGSTOP from elsewhere, seen as SIGCONT); a resize
-// (SIGWINCH) redraws; SIGTERM, SIGHUP and SIGQUIT end the process with the
-// terminal restored first.
+// (SIGWINCH) redraws; every signal whose default action ends the process
+// (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+// SIGXCPU, SIGXFSZ, SIGPIPE) ends it the same way, with the terminal
+// restored first. A signal the process was started with ignored stays
+// ignored.
 //
-// The handlers only set flags (volatile sig_atomic_t). The signals other
-// than SIGINT are blocked except inside SignalWatch's waits, so every one of
-// them is acted upon on the main line, at a known point, never in the middle
-// of output. SIGINT is not blocked: its handler only records the break, and
-// the check before every text reads that record without a system call.
+// The handlers only set flags (volatile sig_atomic_t), and interrupted
+// calls restart, so a signal may come at any time; the main line acts upon
+// the flags at known points, never in the middle of output: at every key,
+// before every text (the break check), after every block read from a file,
+// and inside every wait, which sleeps with the signals let through
+// atomically (ppoll) so that none is missed between the look at the flags
+// and the sleep. Reading the flags costs no system call.
 #pragma once
 
 #include <csignal>
@@ -21,6 +26,7 @@ class TerminalClaim {
  public:
   virtual ~TerminalClaim() = default;
   // Before a suspension or a fatal signal: the terminal as it was found.
+  // Must not wait long: the terminal may take no output at all.
   virtual void release() = 0;
   // After the process continues: the terminal as the run needs it.
   virtual void reclaim() = 0;
@@ -30,10 +36,11 @@ class TerminalClaim {
 
 class SignalWatch {
  public:
-  // Installs the handlers (leaving alone a signal the process was started
-  // with ignored) and blocks the signals outside the waits.
+  // Installs the handlers.
   SignalWatch();
-  // Puts back the previous handlers and signal mask.
+  // Puts back the previous handlers and signal mask; a fatal signal that
+  // came after the last look then ends the process by its default action.
+  // Claims still added are not released here: finish them first.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
@@ -48,17 +55,20 @@ class SignalWatch {
   // waits for signals only. Returns `interrupt` while a SIGINT is recorded
   // and not yet taken.
   Wait wait_readable(int fd, int timeout_ms);
+  // Waits until `fd` takes output (or has failed), acting upon signals as
+  // they come; a SIGINT is recorded but does not end this wait, since the
+  // output must not be cut short.
+  Wait wait_writable(int fd, int timeout_ms);
 
   // True once for each recorded SIGINT (several before one call count as
-  // one). Costs no system call; the other signals wait for the next wait or
-  // poll().
+  // one).
   bool take_interrupt();
 
   // Acts upon the signals that came so far, without waiting.
   void poll();
 
  private:
-  Wait wait_blocked(int fd, int timeout_ms);
+  Wait wait_for(int fd, short events, int timeout_ms, bool interruptible);
   void service();
   void release_all();
   void reclaim_all();
@@ -71,7 +81,7 @@ class SignalWatch {
     struct sigaction action;
   };
   std::vector<Saved> saved_;
-  sigset_t old_mask_{};   // the mask at start-up: used inside the waits
+  sigset_t old_mask_{};   // the mask at start-up
   std::vector<TerminalClaim*> claims_;
   bool interrupt_ = false;
 };

@@ -39,7 +39,10 @@ Key StreamKeys::wait_key() {
 
 bool StreamKeys::take_break() {
   bool taken = queue_.take_break();
-  if (signals_ != nullptr && signals_->take_interrupt()) taken = true;
+  if (signals_ != nullptr) {
+    signals_->poll();  // the other signals too, before every text
+    if (signals_->take_interrupt()) taken = true;
+  }
   return taken;
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/signals.h"
 #include "support/errors.h"
 #include "support/input_files.h"
 
@@ -107,6 +111,27 @@ TEST_F(PosixFilesTest, UnreadableFile) {
   write("locked", "1");
   std::filesystem::permissions(path("locked"), std::filesystem::perms::none);
   EXPECT_EQ(open_error(path("locked")), error::path_file_access_error);
+}
+
+// A huge table file must not keep a signal waiting until it is read to
+// the end: each block read looks.
+TEST_F(PosixFilesTest, SignalsAreActedUponAfterEveryBlockRead) {
+  const std::string name = write("BIG.DAT", std::string(4096, ' '));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SignalWatch signals;
+    PosixFileOpener opener(&signals);
+    auto stream = opener.open(name);
+    raise(SIGTERM);
+    std::uint8_t buffer[128];
+    stream->read(buffer, sizeof buffer);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 }  // namespace
