@@ -61,16 +61,34 @@ int ScreenRenderer::first_free_row(const Screen& screen) {
   return 1;
 }
 
-ScreenRenderer::ScreenRenderer(const GlyphTable& glyphs) : glyphs_(glyphs) {
+ScreenRenderer::ScreenRenderer(const GlyphTable& glyphs, RenderStyle style)
+    : glyphs_(glyphs), style_(style) {
   for (int ch = 0; ch < 256; ++ch)
     blank_[static_cast<std::size_t>(ch)] = glyphs.glyph(static_cast<std::uint8_t>(ch)) == " ";
 }
 
+std::uint8_t ScreenRenderer::shown_attribute(std::uint8_t attr) const {
+  if (style_.colour) return attr;
+  const bool emphasis = (attr & 0x0f) == style_.emphasis;
+  return static_cast<std::uint8_t>((attr & 0x80) | (emphasis ? 0x0f : 0x07));
+}
+
+std::string ScreenRenderer::sgr_of(std::uint8_t shown) const {
+  if (style_.colour) return sgr_of_attribute(shown);
+  std::string sgr = "\x1b[0";
+  if ((shown & 0x80) != 0) sgr += ";5";
+  if ((shown & 0x0f) == 0x0f) sgr += ";1";
+  return sgr + 'm';
+}
+
 bool ScreenRenderer::looks_alike(const Cell& shown, const Cell& wanted) const {
-  if (shown == wanted) return true;
+  if (shown.ch != wanted.ch && !(blank_[shown.ch] && blank_[wanted.ch])) return false;
+  const std::uint8_t a = shown_attribute(shown.attr);
+  const std::uint8_t b = shown_attribute(wanted.attr);
+  if (a == b) return true;
   // PC attributes have no underline or the like, so the foreground is all
   // a blank leaves out; blink and background show.
-  return blank_[shown.ch] && blank_[wanted.ch] && (shown.attr & 0xf0) == (wanted.attr & 0xf0);
+  return blank_[shown.ch] && (a & 0xf0) == (b & 0xf0);
 }
 
 void ScreenRenderer::forget_terminal() {
@@ -117,8 +135,8 @@ void ScreenRenderer::clear(const Screen& screen, std::string& out) {
   const auto most = std::max_element(blanks.begin(), blanks.end());
   const auto attr = static_cast<std::uint8_t>(most - blanks.begin());
 
-  out += sgr_of_attribute(attr);
-  pen_ = attr;
+  out += sgr_of(shown_attribute(attr));
+  pen_ = shown_attribute(attr);
   // Erased from home down rather than as a whole (CSI 2 J), which VTE
   // carries out by pushing the screen into the scrollback: blank lines
   // there after the earlier content.
@@ -155,7 +173,8 @@ void ScreenRenderer::move_to(const Screen& screen, int row, int col, std::string
     bool same_look = pen_ >= 0;
     for (int c = col_; same_look && c < col && glyph_bytes <= jump.size(); ++c) {
       const Cell& cell = screen.cell(row, c);
-      same_look = looks_alike(Cell{cell.ch, static_cast<std::uint8_t>(pen_)}, cell);
+      same_look = shown_attribute(cell.attr) == pen_ ||
+                  (blank_[cell.ch] && (shown_attribute(cell.attr) & 0xf0) == (pen_ & 0xf0));
       glyph_bytes += glyphs_.glyph(cell.ch).size();
     }
     if (same_look && glyph_bytes <= jump.size()) {
@@ -182,9 +201,10 @@ void ScreenRenderer::move_to(const Screen& screen, int row, int col, std::string
 void ScreenRenderer::put(const Screen& screen, int row, int col, std::string& out) {
   const Cell& cell = screen.cell(row, col);
   move_to(screen, row, col, out);
-  if (pen_ != cell.attr) {
-    out += sgr_of_attribute(cell.attr);
-    pen_ = cell.attr;
+  const std::uint8_t shown = shown_attribute(cell.attr);
+  if (pen_ != shown) {
+    out += sgr_of(shown);
+    pen_ = shown;
   }
   out += glyphs_.glyph(cell.ch);
   sent_[index_of(row, col)] = cell;
@@ -234,11 +254,12 @@ void ScreenRenderer::render(const Screen& screen, std::string& out) {
 // everything drawn, which is row 25 at most: when row 25 itself shows
 // something, a line feed there moves the screen up one row so that the
 // prompt gets a row of its own.
-void ScreenRenderer::end(const Screen& screen, std::string& out) {
+void ScreenRenderer::end(const Screen& screen, std::string& out) { park(first_free_row(screen), out); }
+
+void ScreenRenderer::park(int row, std::string& out) {
   out += reset_colours;
-  const int free_row = first_free_row(screen);
-  if (free_row <= size_.rows) {
-    cursor_position(free_row, 1, out);
+  if (row <= size_.rows) {
+    cursor_position(row, 1, out);
   } else {
     cursor_position(size_.rows, 1, out);
     out += "\r\n";
@@ -247,5 +268,23 @@ void ScreenRenderer::end(const Screen& screen, std::string& out) {
   out += show_cursor;
   forget_terminal();
 }
+
+void ScreenRenderer::show_lines(const std::vector<std::string>& lines, TerminalSize size,
+                                std::string& out) {
+  size_ = size;
+  out += hide_cursor;
+  out += autowrap_off;
+  out += reset_colours;
+  cursor_position(1, 1, out);
+  out += "\x1b[J";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) cursor_position(static_cast<int>(i) + 1, 1, out);
+    out += lines[i];
+  }
+  forget_terminal();
+  cursor_shown_ = 0;
+}
+
+void ScreenRenderer::end_lines(int count, std::string& out) { park(count + 1, out); }
 
 }  // namespace vist

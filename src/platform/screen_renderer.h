@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "platform/glyphs.h"
@@ -31,9 +32,17 @@ struct TerminalSize {
 // bit 7 as blink.
 std::string sgr_of_attribute(std::uint8_t attr);
 
+// How attributes are shown: in the 16 colours, or with no colour at all
+// (NO_COLOR), everything in the terminal's own colours and the cells whose
+// foreground is `emphasis` in bold. Blink shows either way.
+struct RenderStyle {
+  bool colour = true;
+  std::uint8_t emphasis = 0;
+};
+
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(const GlyphTable& glyphs);
+  explicit ScreenRenderer(const GlyphTable& glyphs, RenderStyle style = {});
 
   // Before the first screen: the cursor hidden, autowrap off (so that the
   // cell at row 25, column 80 never scrolls), and the terminal's earlier
@@ -55,6 +64,14 @@ class ScreenRenderer {
   // reset, autowrap on, cursor shown. A later render draws everything again.
   void end(const Screen& screen, std::string& out);
 
+  // Instead of the screen (a terminal too small for it): `lines` from the
+  // top left of the terminal, cleared in its own colours. The next render
+  // after a redraw() draws everything anew.
+  void show_lines(const std::vector<std::string>& lines, TerminalSize size, std::string& out);
+  // end() for a terminal left showing `count` such lines: the cursor at
+  // the start of the row below them.
+  void end_lines(int count, std::string& out);
+
   // The row after the lowest row that shows anything: a character other
   // than a blank, or a background other than black. 1 for a blank screen.
   static int first_free_row(const Screen& screen);
@@ -65,14 +82,23 @@ class ScreenRenderer {
   void clear(const Screen& screen, std::string& out);
   // Whether `shown`, on the terminal, looks like `wanted`.
   bool looks_alike(const Cell& shown, const Cell& wanted) const;
+  // The attribute as the style shows it: itself in colour; without
+  // colour, 0x07 (plain) or 0x0f (bold), blink kept.
+  std::uint8_t shown_attribute(std::uint8_t attr) const;
+  std::string sgr_of(std::uint8_t shown) const;
+  // The cursor to column 1 of `row`, or of the last row and a line feed
+  // when `row` is below the terminal; then colours reset, autowrap on,
+  // the cursor shown.
+  void park(int row, std::string& out);
   void forget_terminal();
 
   const GlyphTable& glyphs_;
+  RenderStyle style_;
   std::array<bool, 256> blank_{};  // characters whose glyph is a blank
   TerminalSize size_;
   std::array<Cell, static_cast<std::size_t>(Screen::rows * Screen::cols)> sent_{};
   bool sent_valid_ = false;  // false: nothing of ours shown; the next render clears
-  int pen_ = -1;             // the attribute the terminal writes with; -1 unknown
+  int pen_ = -1;             // the shown attribute the terminal writes with; -1 unknown
   int row_ = 0;              // the terminal's cursor; 0 unknown
   int col_ = 0;
   int cursor_shown_ = -1;    // 1 shown, 0 hidden, -1 unknown

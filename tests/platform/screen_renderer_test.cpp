@@ -288,5 +288,53 @@ TEST(ScreenRendererEnd, ParksTheCursorBelowEverythingDrawn) {
   }
 }
 
+// NO_COLOR: the terminal's own colours everywhere, the emphasised
+// foreground in bold; blanks of any colour look alike, blink still shows.
+TEST(ScreenRenderer, WithoutColourOnlyTheEmphasisStandsOut) {
+  Screen screen;
+  screen.set_colour(10, 8);
+  screen.clear_screen();
+  screen.write_text("AB");
+  screen.set_colour(11, 8);
+  screen.write_text("CD");
+  screen.set_colour(14, 1);
+  screen.write_text(" E");
+  screen.set_text_attribute(0x8e);
+  screen.write_text("F");
+
+  const GlyphTable glyphs;
+  ScreenRenderer renderer(glyphs, RenderStyle{false, 11});
+  std::string out;
+  renderer.begin(TerminalSize{}, out);
+  out.clear();
+  renderer.render(screen, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[JAB\x1b[0;1mCD \x1b[0mE\x1b[0;5mF");
+  // A change of colour alone is nothing to send.
+  screen.move_cursor(1, 1);
+  screen.set_colour(12, 4);
+  screen.write_text("A");
+  EXPECT_EQ(rendered(renderer, screen), "");
+}
+
+TEST(ScreenRenderer, ShowsLinesInsteadOfTheScreenAndParksBelowThem) {
+  const GlyphTable glyphs;
+  ScreenRenderer renderer(glyphs);
+  Screen screen;
+  std::string out;
+  renderer.begin(TerminalSize{10, 40}, out);
+  out.clear();
+  renderer.show_lines({"first", "second"}, TerminalSize{10, 40}, out);
+  EXPECT_EQ(out, "\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[Jfirst\x1b[2Hsecond");
+  out.clear();
+  renderer.end_lines(2, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[3H\x1b[?7h\x1b[?25h");
+  // Lines that fill the terminal: the cursor gets a row of its own.
+  out.clear();
+  renderer.show_lines({"1", "2"}, TerminalSize{2, 1}, out);
+  out.clear();
+  renderer.end_lines(2, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[2H\r\n\x1b[?7h\x1b[?25h");
+}
+
 }  // namespace
 }  // namespace vist
