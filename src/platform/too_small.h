@@ -3,12 +3,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/screen_renderer.h"
 
 namespace vist {
 
-// The message for a terminal of `size`, at most `width` - 1 characters long.
-std::string too_small_message(TerminalSize size, int width);
+// The message for a terminal of `size`, as lines that fit it: none longer
+// than size.cols, no more than size.rows of them. The longest wording that
+// fits is chosen, wrapped at blanks (a word too long for a line broken
+// across lines), so that both sizes stay readable down to one column.
+std::vector<std::string> too_small_lines(TerminalSize size);
 
 }  // namespace vist

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -110,7 +111,8 @@ PtyTerminal::~PtyTerminal() {
   vterm_free(vt_);
 }
 
-void PtyTerminal::start(const std::vector<std::string>& argv, const std::string& dir) {
+void PtyTerminal::start(const std::vector<std::string>& argv, const std::string& dir,
+                        const std::vector<std::pair<std::string, std::string>>& env) {
   drawn_with_cursor_.clear();  // the emulator's own reset
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
@@ -125,6 +127,13 @@ void PtyTerminal::start(const std::vector<std::string>& argv, const std::string&
     if (chdir(dir.c_str()) != 0) _exit(127);
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TERM", "xterm-256color", 1);
+    unsetenv("NO_COLOR");
+    for (const auto& [name, value] : env) {
+      if (value.empty()) unsetenv(name.c_str());
+      else setenv(name.c_str(), value.c_str(), 1);
+    }
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -180,6 +189,18 @@ bool PtyTerminal::wait_exit(int timeout_ms) {
   return ended;
 }
 
+bool PtyTerminal::wait_exit_unread(int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!exited_ && std::chrono::steady_clock::now() < end) {
+    if (waitpid(pid_, &wait_status_, WNOHANG) == pid_) exited_ = true;
+    else usleep(10 * 1000);
+  }
+  return exited_;
+}
+
+void PtyTerminal::stop_output() { tcflow(slave_, TCOOFF); }
+void PtyTerminal::resume_output() { tcflow(slave_, TCOON); }
+
 void PtyTerminal::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
@@ -193,7 +214,8 @@ void PtyTerminal::resize(int rows, int cols) {
 ShownCell PtyTerminal::cell(int row, int col) const {
   VTermScreenCell c{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
-  return ShownCell{text_of(c), index_of(c.fg, true), index_of(c.bg, false), c.attrs.blink != 0};
+  return ShownCell{text_of(c), index_of(c.fg, true), index_of(c.bg, false), c.attrs.blink != 0,
+                   c.attrs.bold != 0};
 }
 
 std::string PtyTerminal::row_text(int row) const {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -20,6 +21,7 @@ struct ShownCell {
   int fg = -1;        // palette index 0-15, -1 for the default colour
   int bg = -1;
   bool blink = false;
+  bool bold = false;
 };
 
 class PtyTerminal {
@@ -30,8 +32,10 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Starts `argv` in `dir` with the pseudo-terminal as its controlling
-  // terminal and standard streams, in a UTF-8 locale.
-  void start(const std::vector<std::string>& argv, const std::string& dir);
+  // terminal and standard streams, in a UTF-8 locale, TERM xterm-256color,
+  // without core dumps; `env` sets (or, with an empty value, unsets) more.
+  void start(const std::vector<std::string>& argv, const std::string& dir,
+             const std::vector<std::pair<std::string, std::string>>& env = {});
 
   // Types bytes, as the keyboard would send them.
   void type(const std::string& bytes);
@@ -42,6 +46,14 @@ class PtyTerminal {
   void settle(int ms);
   // Waits for the program to end; false if it did not within the time.
   bool wait_exit(int timeout_ms = 5000);
+  // The same without reading its output meanwhile (a terminal that takes
+  // nothing).
+  bool wait_exit_unread(int timeout_ms = 5000);
+
+  // Flow control on the terminal's output (as Ctrl+S and Ctrl+Q with
+  // IXON): while stopped, writes to it block.
+  void stop_output();
+  void resume_output();
   bool exited() const { return exited_; }
   int wait_status() const { return wait_status_; }
   pid_t pid() const { return pid_; }

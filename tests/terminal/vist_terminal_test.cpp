@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "console/cp866.h"
 #include "console/screen.h"
@@ -199,8 +204,10 @@ TEST(VistOnATerminal, ASmallTerminalWaitsUntilItIsLargeEnough) {
   const termios before = term.settings();
   start_vist(term);
   const std::string message = "vist needs a terminal of 80x25; this one is 70x24.";
-  ASSERT_TRUE(term.wait_for([&] { return term.row_text(2).rfind(message, 0) == 0; }))
-      << term.row_text(2);
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).rfind(message, 0) == 0; }))
+      << term.row_text(1);
+  EXPECT_EQ(term.row_text(2), "Ctrl+C.");
+  EXPECT_EQ(term.scrollback().at(0), "earlier output");
   term.resize(25, 80);
   ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); })) << term.row_text(1);
   EXPECT_EQ(term.row_text(1), "ВВЕДИТЕ p(n), p(n+2) И KKK");
@@ -213,12 +220,17 @@ TEST(VistOnATerminal, CtrlCEndsTheWaitForALargerTerminal) {
   PtyTerminal term(20, 80);
   const termios before = term.settings();
   start_vist(term);
-  ASSERT_TRUE(term.wait_for([&] { return term.row_text(2).find("80x20") != std::string::npos; }));
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("80x20") != std::string::npos; }));
   term.type("\x03");
   ASSERT_TRUE(term.wait_exit());
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
   EXPECT_TRUE(settings_equal(term.settings(), before));
+  // The message stays, the cursor below it for the shell.
+  EXPECT_EQ(term.row_text(1).rfind("vist needs a terminal of 80x25", 0), 0u);
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.cursor_row(), 2);
+  EXPECT_EQ(term.cursor_col(), 1);
 }
 
 TEST(VistOnATerminal, AResizeRedrawsEverything) {
@@ -283,18 +295,215 @@ TEST(VistOnATerminal, KeysTypedBeforeTheStartAreTheAnswers) {
   expect_shown(term, expected_screen("0.3 0.2 0\n1 9\n"));
 }
 
-TEST(VistOnATerminal, SigtermRestoresTheTerminalFirst) {
+// Every signal whose default action ends the process: the terminal as it
+// was found (settings, cursor, autowrap, colours), then the end by that
+// signal.
+TEST(VistOnATerminal, AFatalSignalRestoresTheTerminalFirst) {
+  for (int fatal : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU}) {
+    PtyTerminal term(25, 80);
+    const termios before = term.settings();
+    start_vist(term);
+    ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); })) << strsignal(fatal);
+    term.type("0.3");
+    ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); })) << strsignal(fatal);
+    kill(term.pid(), fatal);
+    ASSERT_TRUE(term.wait_exit()) << strsignal(fatal);
+    ASSERT_TRUE(WIFSIGNALED(term.wait_status())) << strsignal(fatal);
+    EXPECT_EQ(WTERMSIG(term.wait_status()), fatal);
+    EXPECT_TRUE(settings_equal(term.settings(), before)) << strsignal(fatal);
+    EXPECT_TRUE(term.cursor_visible()) << strsignal(fatal);
+    EXPECT_EQ(term.row_text(1), first_question + "0.3");
+    EXPECT_EQ(term.cursor_row(), 2);
+    term.write_as_program(std::string(85, 'x'));
+    EXPECT_EQ(term.cell(2, 1).fg, -1) << strsignal(fatal);
+    EXPECT_EQ(term.cell(2, 1).bg, -1) << strsignal(fatal);
+    EXPECT_EQ(term.row_text(3), "xxxxx") << strsignal(fatal);
+  }
+}
+
+// A terminal that takes no output (stopped by flow control, or one that
+// no longer reads) must not keep a signal waiting.
+TEST(VistOnATerminal, ASigtermEndsARunWhoseOutputIsBlocked) {
   PtyTerminal term(25, 80);
   const termios before = term.settings();
   start_vist(term);
   ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
+  term.stop_output();
+  term.type("0.3 0.2");  // the echo cannot go out
+  usleep(100 * 1000);
   kill(term.pid(), SIGTERM);
-  ASSERT_TRUE(term.wait_exit());
+  const bool ended = term.wait_exit_unread(5000);
+  term.resume_output();
+  ASSERT_TRUE(ended) << "still running 5 s after SIGTERM";
   ASSERT_TRUE(WIFSIGNALED(term.wait_status()));
   EXPECT_EQ(WTERMSIG(term.wait_status()), SIGTERM);
   EXPECT_TRUE(settings_equal(term.settings(), before));
+  term.settle(100);
   EXPECT_TRUE(term.cursor_visible());
-  EXPECT_EQ(term.row_text(1), "ВВЕДИТЕ p(n), p(n+2) И KKK");
+}
+
+// The message fits the terminal, is not written again while the size
+// stays, and leaves the scrollback alone.
+TEST(VistOnATerminal, TheTooSmallMessageFitsAnyWidthAndIsWrittenOnce) {
+  PtyTerminal term(10, 40);
+  start_vist(term);
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "is 40x10. Enlarge it or press Ctrl+C."; }))
+      << term.row_text(1) << "|" << term.row_text(2);
+  EXPECT_EQ(term.row_text(1), "vist needs a terminal of 80x25; this one");
+  const std::size_t written = term.output().size();
+  const std::size_t scrolled = term.scrollback().size();
+  term.settle(700);  // the size is looked at every 250 ms
+  EXPECT_EQ(term.output().size(), written);
+
+  term.resize(25, 1);
+  const std::string one_column = "needs80x25,is1x25";
+  const auto column = [&] {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += term.row_text(row);
+    return text;
+  };
+  ASSERT_TRUE(term.wait_for([&] { return column() == one_column; })) << column();
+  term.settle(700);
+  EXPECT_EQ(column(), one_column);
+  EXPECT_LE(term.scrollback().size(), scrolled + 10);  // what the emulator reflowed, no more
+  const std::size_t after_resize = term.scrollback().size();
+  term.settle(300);
+  EXPECT_EQ(term.scrollback().size(), after_resize);
+  term.type("\x03");
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+}
+
+// Smaller than 80x25 in the middle of the dialogue: the message and a
+// wait, the keys typed meanwhile kept; large enough again, everything is
+// drawn anew from the screen.
+TEST(VistOnATerminal, ShrinkingDuringTheDialogueAndGrowingAgainLosesNothing) {
+  PtyTerminal term(25, 80);
+  start_vist(term);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
+  term.type("0.3");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); }));
+  term.resize(20, 60);
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("60x20") != std::string::npos; }))
+      << term.row_text(1);
+  term.type(" 0.2 0\r1");
+  term.settle(300);
+  EXPECT_NE(term.row_text(1).find("60x20"), std::string::npos);  // nothing drawn meanwhile
+  term.resize(25, 80);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 70); })) << term.row_text(2);
+  EXPECT_EQ(term.row_text(1), first_question + "0.3 0.2 0");
+  term.type(" 9\r");
+  ASSERT_TRUE(term.wait_exit());
+  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r"));
+}
+
+// The run ends while the terminal is too small: the report is still shown
+// in full before vist exits, once there is room for it.
+TEST(VistOnATerminal, TheReportIsDrawnInFullAfterAShrinkAtTheEnd) {
+  PtyTerminal term(25, 80);
+  start_vist(term);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
+  term.type("0.3 0.2 0\r1 9");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 72); }));
+  term.resize(24, 80);
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("80x24") != std::string::npos; }));
+  term.type("\r");
+  term.settle(300);
+  EXPECT_FALSE(term.exited());
+  term.resize(25, 80);
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r"));
+}
+
+// `vist > report.txt` with the keys on a terminal: the dialogue and the
+// report on the terminal, the 25 lines in the file.
+TEST(VistOnATerminal, WithStandardOutputRedirectedTheTerminalStillShowsTheRun) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("vist_report_" + std::to_string(getpid()))).string();
+  PtyTerminal term(25, 80);
+  term.start({"/bin/sh", "-c", "exec \"$0\" > \"$1\"", VIST_BINARY, file}, examples);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); })) << term.row_text(1);
+  term.type("0.3 0.2 0\r1 9\r");
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r"));
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(file);
+  std::ifstream golden(std::string(VIST_SOURCE_DIR) + "/tests/golden/contract9_system1.txt",
+                       std::ios::binary);
+  std::stringstream expected;
+  expected << golden.rdbuf();
+  EXPECT_EQ(text.str(), expected.str());
+}
+
+TEST(VistOnATerminal, NoColorShowsTheContractInBoldAndNothingInColour) {
+  PtyTerminal term(25, 80);
+  term.start({VIST_BINARY}, examples, {{"NO_COLOR", "1"}});
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
+  term.type("0.3 0.2 0\r1 9\r");
+  ASSERT_TRUE(term.wait_exit());
+  EXPECT_EQ(term.output().find("\x1b[0;9"), std::string::npos);  // no colour sent at all
+  for (const auto& [row, col] : {std::pair{1, 1}, {4, 3}, {8, 4}, {8, 12}, {10, 4}, {22, 6}}) {
+    EXPECT_EQ(term.cell(row, col).fg, -1) << row << "," << col;
+    EXPECT_EQ(term.cell(row, col).bg, -1) << row << "," << col;
+  }
+  EXPECT_TRUE(term.cell(10, 4).bold);    // contract 9: label and figures
+  EXPECT_TRUE(term.cell(17, 46).bold);
+  EXPECT_FALSE(term.cell(8, 4).bold);    // contract 7
+  EXPECT_FALSE(term.cell(8, 12).bold);
+  EXPECT_FALSE(term.cell(1, 1).bold);    // the question
+}
+
+TEST(VistOnATerminal, TermDumbGetsTheReportAsTextAndAWord) {
+  PtyTerminal term(25, 80);
+  term.start({VIST_BINARY}, examples, {{"TERM", "dumb"}});
+  ASSERT_TRUE(term.wait_for([&] { return term.output().find("vist: TERM=dumb") != std::string::npos; }));
+  term.type("0.3 0.2 0\r1 9\r");
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  EXPECT_EQ(term.output().find('\x1b'), std::string::npos);
+  const Screen screen = expected_screen("0.3 0.2 0\r1 9\r");
+  EXPECT_NE(term.output().find(screen.text_lines()[21]), std::string::npos);
+}
+
+// Keys typed after the last answer are the next program's. They came in
+// raw, so Enter is still the CR the terminal sent (as a shell's line
+// editor reads it).
+TEST(VistOnATerminal, TypeAheadAfterTheLastAnswerIsLeftForTheShell) {
+  PtyTerminal term(25, 80);
+  term.start({"/bin/bash", "-c", "\"$0\"; IFS= read -r -d $'\r' line; echo \"next: $line\"",
+              VIST_BINARY},
+             examples);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
+  term.type("0.3 0.2 0\r1 9\recho next\r");
+  ASSERT_TRUE(term.wait_exit()) << term.output();
+  EXPECT_NE(term.output().find("next: echo next"), std::string::npos) << term.output();
+  EXPECT_EQ(term.row_text(22).substr(0, 8), "     0.5");  // the report below it is whole
+}
+
+// The words come after the terminal is given back, below the screen.
+TEST(VistOnATerminal, ARunTimeErrorIsExplainedBelowTheScreen) {
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("vist_no_tables_" + std::to_string(getpid()));
+  std::filesystem::create_directory(empty);
+  PtyTerminal term(25, 80);
+  term.start({VIST_BINARY}, empty.string());
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
+  term.type("0.3 0.2 0\r1 9\r");
+  ASSERT_TRUE(term.wait_exit());
+  std::filesystem::remove(empty);
+  EXPECT_EQ(term.row_text(4), "Error 53  at pgm-ctr: 90");
+  EXPECT_EQ(term.row_text(5), "vist: error 53 (file not found: 3S4.DAT) at pgm-ctr: 90");
+  EXPECT_EQ(term.cell(5, 1).fg, -1);
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // out on standard output as 25 lines, compared with golden files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,50 +21,88 @@ namespace {
 
 struct Result {
   int status = -1;  // the exit status, or -1 when the binary did not exit
+  int signal = 0;   // the signal that ended it, or 0
   std::string out;
   std::string err;
 };
 
-// Runs vist in `dir` with `input` as its whole standard input.
-Result run_vist(const std::string& input, const std::string& dir,
-                const std::vector<std::string>& args = {}) {
+// A copy of the demo tables, kept with the golden screens made from them.
+std::string tables() { return std::string(VIST_SOURCE_DIR) + "/tests/golden/tables"; }
+
+struct Launch {
+  std::string input;               // the whole standard input, there before the start
+  std::string dir = tables();
+  std::vector<std::string> args;
+  int stdin_fd = -1;               // instead of `input`: this descriptor
+  int stdout_fd = -1;              // instead of a pipe read back: this descriptor; -2 closed
+  bool ignore_sigpipe = false;
+};
+
+// Starts vist with standard input, output and error on the given
+// descriptors (-1: closed).
+pid_t spawn(const Launch& launch, int in, int out, int err) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const int fds[3] = {in, out, err};
+  for (int target = 0; target < 3; ++target) {
+    if (fds[target] < 0) close(target);
+    else if (fds[target] != target) dup2(fds[target], target);
+  }
+  for (int fd = 3; fd < 64; ++fd) close(fd);
+  if (launch.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+  if (chdir(launch.dir.c_str()) != 0) _exit(127);
+  std::vector<char*> argv{const_cast<char*>(VIST_BINARY)};
+  for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(VIST_BINARY, argv.data());
+  _exit(127);
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+void take_status(int status, Result& result) {
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+Result run_vist(const Launch& launch) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
   // All the input is there before the program starts (it is far below a
-  // pipe's capacity), so what it reads ahead does not depend on timing.
-  (void)!write(in[1], input.data(), input.size());
+  // pipe's capacity).
+  (void)!write(in[1], launch.input.data(), launch.input.size());
   close(in[1]);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(VIST_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(VIST_BINARY, argv.data());
-    _exit(127);
-  }
+  const int stdout_fd = launch.stdout_fd == -1 ? out[1] : launch.stdout_fd == -2 ? -1 : launch.stdout_fd;
+  const pid_t child = spawn(launch, launch.stdin_fd >= 0 ? launch.stdin_fd : in[0], stdout_fd, err[1]);
   close(in[0]);
   close(out[1]);
   close(err[1]);
   Result result;
-  for (auto [fd, text] : {std::pair{out[0], &result.out}, std::pair{err[0], &result.err}}) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-  }
+  result.out = read_all(out[0]);
+  result.err = read_all(err[0]);
+  close(out[0]);
+  close(err[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  take_status(status, result);
   return result;
 }
 
-// A copy of the demo tables, kept with the golden screens made from them.
-std::string tables() { return std::string(VIST_SOURCE_DIR) + "/tests/golden/tables"; }
+// Runs vist in `dir` with `input` as its whole standard input.
+Result run_vist(const std::string& input, const std::string& dir,
+                const std::vector<std::string>& args = {}) {
+  Launch launch;
+  launch.input = input;
+  launch.dir = dir;
+  launch.args = args;
+  return run_vist(launch);
+}
 
 std::string golden(const std::string& name) {
   std::ifstream file(std::string(VIST_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
@@ -161,7 +203,170 @@ TEST(VistOverPipes, AMissingTableFileIsReportedOnTheRowBelowTheAnswers) {
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3].rfind("Error 53  at pgm-ctr: ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[3], "Error 53  at pgm-ctr: 90");
+  // The screen keeps its numbers; standard error has the words.
+  EXPECT_EQ(r.err, "vist: error 53 (file not found: 3S4.DAT) at pgm-ctr: 90\n");
+}
+
+TEST(VistOverPipes, ATableFileThatEndsTooSoonIsNamedOnStandardError) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vist_short_" + std::to_string(getpid()));
+  std::filesystem::create_directory(dir);
+  std::filesystem::copy(tables(), dir, std::filesystem::copy_options::recursive);
+  std::ofstream(dir / "3R3.DAT", std::ios::binary | std::ios::trunc) << "1 2 3\r\n";
+  const Result r = run_vist("0.3 0.2 0\n2 9\n", dir.string());
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "vist: error 62 (input past end of file: 3R3.DAT) at pgm-ctr: 130\n");
+}
+
+// The same bytes give the same screen whether they come in one write,
+// from a file or in pieces: a break byte is a key in its place.
+TEST(VistOverPipes, ABreakByteEndsTheRunInItsPlaceHoweverTheBytesArrive) {
+  const std::string input = "0.3 0.2 0\n1\x03 9\n";
+  const Result at_once = run_vist(input, tables());
+  const std::vector<std::string> lines = lines_of(at_once.out);
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[1], "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1) 1");
+
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("vist_keys_" + std::to_string(getpid()));
+  std::ofstream(file, std::ios::binary) << input;
+  Launch from_file;
+  from_file.stdin_fd = open(file.c_str(), O_RDONLY);
+  const Result file_result = run_vist(from_file);
+  close(from_file.stdin_fd);
+  std::filesystem::remove(file);
+  EXPECT_EQ(file_result.out, at_once.out);
+
+  // In pieces, with pauses between them, cut anywhere.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    close(pipe_fds[0]);
+    for (const char* piece : {"0.3 0", ".2 0\n", "1", "\x03", " 9\n"}) {
+      (void)!write(pipe_fds[1], piece, std::strlen(piece));
+      usleep(30 * 1000);
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  Launch in_pieces;
+  in_pieces.stdin_fd = pipe_fds[0];
+  const Result pieces_result = run_vist(in_pieces);
+  close(pipe_fds[0]);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(pieces_result.out, at_once.out);
+}
+
+// Output is never lost: a full non-blocking pipe is waited for.
+TEST(VistOverPipes, ANonBlockingStandardOutputGetsEveryByte) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
+  std::string filler;
+  const std::string block(512, '.');
+  while (write(out[1], block.data(), block.size()) > 0) filler += block;
+  Launch launch;
+  launch.input = "0.3 0.2 0\n1 9\n";
+  launch.stdout_fd = out[1];
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  (void)!write(in[1], launch.input.data(), launch.input.size());
+  close(in[1]);
+  const pid_t child = spawn(launch, in[0], out[1], STDERR_FILENO);
+  close(in[0]);
+  close(out[1]);
+  usleep(100 * 1000);  // a slow reader: the report meets a full pipe
+  const std::string received = read_all(out[0]);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Result result;
+  take_status(status, result);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_GE(received.size(), filler.size());
+  EXPECT_EQ(received.substr(filler.size()), golden("contract9_system1.txt"));
+}
+
+// A write that fails is never success: a word on standard error and
+// status 1. A reader that went away is not worth the word.
+TEST(VistOverPipes, AFailedWriteIsSaidAndEndsWithStatusOne) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  struct {
+    std::vector<std::string> args;
+    int stdout_fd;
+    const char* err;
+  } const cases[] = {
+      {{}, full, "vist: cannot write the report: No space left on device\n"},
+      {{"--help"}, full, "vist: cannot write the help: No space left on device\n"},
+      {{"--version"}, full, "vist: cannot write the version: No space left on device\n"},
+      {{}, -2, "vist: cannot write the report: Bad file descriptor\n"},
+      {{"--help"}, -2, "vist: cannot write the help: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.input = "0.3 0.2 0\n1 9\n";
+    launch.args = c.args;
+    launch.stdout_fd = c.stdout_fd;
+    const Result r = run_vist(launch);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  close(full);
+
+  for (bool ignored : {false, true}) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    close(out[0]);
+    Launch launch;
+    launch.input = "0.3 0.2 0\n1 9\n";
+    launch.stdout_fd = out[1];
+    launch.ignore_sigpipe = ignored;
+    const Result r = run_vist(launch);
+    close(out[1]);
+    if (ignored) EXPECT_EQ(r.status, 1);
+    else EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.err, "") << ignored;
+  }
+}
+
+// Keys that never run out do not keep a SIGTERM waiting.
+TEST(VistOverPipes, SigtermEndsARunUnderAFloodOfKeys) {
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  const pid_t flood = fork();
+  if (flood == 0) {
+    close(in[0]);
+    const std::string keys(4096, '\n');
+    for (;;)
+      if (write(in[1], keys.data(), keys.size()) < 0) _exit(0);
+  }
+  close(in[1]);
+  const int null = open("/dev/null", O_WRONLY);
+  const pid_t child = spawn(Launch{}, in[0], null, null);
+  close(in[0]);
+  close(null);
+  usleep(200 * 1000);
+  kill(child, SIGTERM);
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    ended = waitpid(child, &status, WNOHANG) == child;
+    if (!ended) usleep(10 * 1000);
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  kill(flood, SIGKILL);
+  waitpid(flood, nullptr, 0);
+  ASSERT_TRUE(ended) << "still running 5 s after SIGTERM";
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 TEST(VistOptions, HelpVersionAndUsage) {
