@@ -34,17 +34,19 @@ inline constexpr int path_not_found = 76;
 }  // namespace error
 
 // The places at which a run can fail, as shown after "at pgm-ctr:" in the
-// error report. One number per statement of the driver and of the model,
-// in the order the run passes them. The numbers are part of what users see
-// and quote: never renumber, only add.
+// error report: one number for each statement of the driver and of the
+// model that can fail, in steps of ten in the order the run passes them.
+// The statements that cannot fail have none, which leaves the gaps at 10
+// (the colours and the clearing at the start), 70 (the contract row from
+// the contract), 320 (the MO(n) fallback) and 360 (the reset at the end of
+// a pass). The numbers are part of what users see and quote: never
+// renumber, only add.
 enum class Place : std::int16_t {
-  start_screen = 10,       // colours and clearing at start-up
   first_question = 20,     // "ВВЕДИТЕ p(n), p(n+2) И KKK "
   first_answer = 30,       // the line of p_n, p_n2, kkk
   second_question = 40,    // the system and contract question
   second_answer = 50,      // the line of system_no, contract
   last_file_no = 60,       // last_file_no := 2 * system_no
-  contract_row = 70,       // contract_row from contract
   kkk_default = 80,        // the default of kkk
   open_four_player = 90,   // opening the four-player table file
   open_three_player = 100, // opening the three-player table file
@@ -69,11 +71,9 @@ enum class Place : std::int16_t {
   first_row_half = 290,
   row_labels = 300,
   half_heading = 310,
-  mo_n_fallback = 320,
   contract_lines = 330,
   contract_headings = 340,
   compute_q_again = 350,       // q at the end of a pass
-  end_of_pass_reset = 360,
   close_files = 370,
 };
 
