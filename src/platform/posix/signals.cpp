@@ -17,6 +17,7 @@ volatile std::sig_atomic_t got_suspend = 0;
 volatile std::sig_atomic_t got_continue = 0;
 volatile std::sig_atomic_t got_resize = 0;
 volatile std::sig_atomic_t got_terminate = 0;  // the first fatal signal's number
+volatile std::sig_atomic_t got_any = 0;        // any of them: the one flag a look reads
 
 // The signals whose default action ends the process and that can be caught
 // without a fault behind them.
@@ -25,6 +26,7 @@ constexpr int fatal[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
 constexpr int others[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 
 extern "C" void on_signal(int signal_number) {
+  got_any = 1;
   switch (signal_number) {
     case SIGINT: got_interrupt = 1; break;
     case SIGTSTP: got_suspend = 1; break;
@@ -77,7 +79,8 @@ void set_default(int signal_number, struct sigaction* previous) {
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
+SignalWatch::SignalWatch() : watched_(watched_set()) {
+  got_any = 0;
   got_interrupt = 0;
   got_suspend = 0;
   got_continue = 0;
@@ -100,8 +103,8 @@ SignalWatch::SignalWatch() {
   for (int s : others) install(s);
   for (int s : fatal) install(s);
   // Every watched signal comes through outside the waits.
-  const sigset_t set = watched_set();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  sigprocmask(SIG_UNBLOCK, &watched_, nullptr);
+  sigprocmask(SIG_SETMASK, nullptr, &sleep_mask_);
 }
 
 SignalWatch::~SignalWatch() {
@@ -144,12 +147,10 @@ SignalWatch::Wait SignalWatch::wait_for(int fd, short events, int timeout_ms, bo
   // Held back between the last look at the flags and the sleep, which lets
   // them through again: one coming in between wakes the sleep instead of
   // waiting for the next key.
-  const sigset_t watched = watched_set();
+  // The sleep lets them through even inside another wait (output while a
+  // signal is acted upon), whose mask holds them back.
   sigset_t before;
-  sigprocmask(SIG_BLOCK, &watched, &before);
-  sigset_t sleep_mask = before;
-  for (int s : fatal) sigdelset(&sleep_mask, s);
-  for (int s : others) sigdelset(&sleep_mask, s);
+  sigprocmask(SIG_BLOCK, &watched_, &before);
 
   Wait result = Wait::ready;
   for (;;) {
@@ -168,7 +169,7 @@ SignalWatch::Wait SignalWatch::wait_for(int fd, short events, int timeout_ms, bo
       limit_ptr = &limit;
     }
     pollfd pfd{fd, events, 0};
-    const int n = ppoll(&pfd, fd >= 0 ? 1 : 0, limit_ptr, &sleep_mask);
+    const int n = ppoll(&pfd, fd >= 0 ? 1 : 0, limit_ptr, &sleep_mask_);
     if (n > 0 || (n < 0 && errno != EINTR)) {
       result = Wait::ready;  // a failure is left for the read or write to report
     } else if (n == 0 && timeout_ms >= 0) {
@@ -187,13 +188,15 @@ SignalWatch::Wait SignalWatch::wait_for(int fd, short events, int timeout_ms, bo
 void SignalWatch::poll() { service(); }
 
 bool SignalWatch::take_interrupt() {
-  if (take(got_interrupt)) interrupt_ = true;
+  if (got_any != 0 && take(got_interrupt)) interrupt_ = true;
   const bool was = interrupt_;
   interrupt_ = false;
   return was;
 }
 
 void SignalWatch::service() {
+  if (got_any == 0) return;
+  got_any = 0;
   if (got_terminate != 0) terminate(got_terminate);
   if (take(got_interrupt)) interrupt_ = true;
   if (take(got_suspend)) suspend();

@@ -82,6 +82,8 @@ class SignalWatch {
   };
   std::vector<Saved> saved_;
   sigset_t old_mask_{};   // the mask at start-up
+  sigset_t watched_{};    // every signal handled here
+  sigset_t sleep_mask_{}; // the mask inside a wait: all of them let through
   std::vector<TerminalClaim*> claims_;
   bool interrupt_ = false;
 };
