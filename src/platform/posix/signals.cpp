@@ -142,13 +142,23 @@ SignalWatch::Wait SignalWatch::wait_writable(int fd, int timeout_ms) {
 }
 
 SignalWatch::Wait SignalWatch::wait_for(int fd, short events, int timeout_ms, bool interruptible) {
+  // A descriptor that is ready already needs no sleep, and so none of the
+  // care below: one look, as for every byte of piped keys.
+  service();
+  if (interruptible && interrupt_) return Wait::interrupt;
+  if (fd >= 0) {
+    pollfd pfd{fd, events, 0};
+    if (::poll(&pfd, 1, 0) > 0) return Wait::ready;
+    if (timeout_ms == 0) return Wait::timeout;
+  }
+
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
   // Held back between the last look at the flags and the sleep, which lets
   // them through again: one coming in between wakes the sleep instead of
-  // waiting for the next key.
-  // The sleep lets them through even inside another wait (output while a
-  // signal is acted upon), whose mask holds them back.
+  // waiting for the next key. The sleep lets them through even inside
+  // another wait (output while a signal is acted upon), whose mask holds
+  // them back.
   sigset_t before;
   sigprocmask(SIG_BLOCK, &watched_, &before);
 
@@ -197,6 +207,7 @@ bool SignalWatch::take_interrupt() {
 void SignalWatch::service() {
   if (got_any == 0) return;
   got_any = 0;
+  ++acted_;
   if (got_terminate != 0) terminate(got_terminate);
   if (take(got_interrupt)) interrupt_ = true;
   if (take(got_suspend)) suspend();

@@ -67,6 +67,11 @@ class SignalWatch {
   // Acts upon the signals that came so far, without waiting.
   void poll();
 
+  // Changes whenever signals have been acted upon: what was known about a
+  // terminal before (how many bytes wait in it) may no longer hold, since
+  // a suspension lets the shell read it.
+  unsigned long acted() const { return acted_; }
+
  private:
   Wait wait_for(int fd, short events, int timeout_ms, bool interruptible);
   void service();
@@ -86,6 +91,7 @@ class SignalWatch {
   sigset_t sleep_mask_{}; // the mask inside a wait: all of them let through
   std::vector<TerminalClaim*> claims_;
   bool interrupt_ = false;
+  unsigned long acted_ = 0;
 };
 
 }  // namespace vist

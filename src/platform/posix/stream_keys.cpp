@@ -1,6 +1,7 @@
 #include "platform/posix/stream_keys.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,11 +27,18 @@ Key StreamKeys::wait_key() {
     // Keys that never run out (`yes | vist`) must not keep signals waiting.
     if (signals_ != nullptr) signals_->poll();
     if (const auto key = queue_.next_key()) return *key;
+    if (byte_waiting()) {
+      read_byte();
+      continue;
+    }
     // A terminal that has sent ESC gets a moment for the rest of the
     // sequence; without it, the ESC was the Esc key.
     const bool timed = timed_ && queue_.pending();
     switch (wait_for_bytes(timed ? KeyDecoder::escape_timeout_ms : -1)) {
-      case Outcome::read: read_byte(); break;
+      case Outcome::read:
+        count_waiting();
+        read_byte();
+        break;
       case Outcome::timeout: queue_.timeout(); break;
       case Outcome::interrupt: return Key{KeyKind::other, 0};
     }
@@ -48,6 +56,7 @@ bool StreamKeys::take_break() {
 
 void StreamKeys::discard_keys() {
   queue_.discard();
+  waiting_ = 0;
   if (isatty(fd_) != 0) tcflush(fd_, TCIFLUSH);
 }
 
@@ -68,9 +77,20 @@ StreamKeys::Outcome StreamKeys::wait_for_bytes(int timeout_ms) {
   }
 }
 
+bool StreamKeys::byte_waiting() const {
+  return waiting_ > 0 && (signals_ == nullptr || signals_->acted() == waiting_as_of_);
+}
+
+void StreamKeys::count_waiting() {
+  int count = 0;
+  waiting_ = ioctl(fd_, FIONREAD, &count) == 0 ? count : 0;
+  waiting_as_of_ = signals_ != nullptr ? signals_->acted() : 0;
+}
+
 // One byte at a time: a terminal in raw mode hands over everything typed,
 // the next command for the shell included, to a larger read.
 void StreamKeys::read_byte() {
+  if (waiting_ > 0) --waiting_;
   std::uint8_t byte = 0;
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n == 1) {

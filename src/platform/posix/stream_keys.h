@@ -42,6 +42,9 @@ class StreamKeys : public KeySource {
  private:
   enum class Outcome { read, timeout, interrupt };
   Outcome wait_for_bytes(int timeout_ms);
+  // Whether a read now takes a byte that is there already, without a wait.
+  bool byte_waiting() const;
+  void count_waiting();
   void read_byte();
 
   int fd_;
@@ -49,6 +52,10 @@ class StreamKeys : public KeySource {
   KeyQueue queue_;
   SignalWatch* signals_;
   std::function<void()> before_wait_;
+  // Bytes known to wait in the descriptor (FIONREAD after a wait), as of
+  // the signals' acted() then: each is read without a wait of its own.
+  int waiting_ = 0;
+  unsigned long waiting_as_of_ = 0;
 };
 
 // The bytes of a pipe as keys, by the pipe rules of DecoderMode::pipe. The
