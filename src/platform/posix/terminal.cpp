@@ -24,7 +24,7 @@ constexpr int size_poll_ms = 250;
 
 bool too_small(TerminalSize size) { return size.rows < Screen::rows || size.cols < Screen::cols; }
 
-bool operator!=(TerminalSize a, TerminalSize b) { return a.rows != b.rows || a.cols != b.cols; }
+bool same(TerminalSize a, TerminalSize b) { return a.rows == b.rows && a.cols == b.cols; }
 
 }  // namespace
 
@@ -37,9 +37,9 @@ int open_terminal(const char* path, int same_as) {
   if (fd < 0) return -1;
   struct stat mine {};
   struct stat theirs {};
-  const bool same = same_as < 0 || (::fstat(fd, &mine) == 0 && ::fstat(same_as, &theirs) == 0 &&
-                                    mine.st_rdev == theirs.st_rdev);
-  if (isatty(fd) == 0 || !same) {
+  const bool matches = same_as < 0 || (::fstat(fd, &mine) == 0 && ::fstat(same_as, &theirs) == 0 &&
+                                       mine.st_rdev == theirs.st_rdev);
+  if (isatty(fd) == 0 || !matches) {
     ::close(fd);
     return -1;
   }
@@ -84,7 +84,7 @@ void TerminalDisplay::refresh() {
     if (!begun_ || released_) return;
     const TerminalSize now = size();
     if (too_small(now)) {
-      if (message_lines_ > 0 && !(now != shown_size_)) return;
+      if (message_lines_ > 0 && same(now, shown_size_)) return;  // shown already
       const std::vector<std::string> lines = too_small_lines(now);
       renderer_.show_lines(lines, now, out_);
       message_lines_ = static_cast<int>(lines.size());
@@ -93,7 +93,7 @@ void TerminalDisplay::refresh() {
       if (send()) return;
       continue;
     }
-    if (redraw_ || message_lines_ > 0 || now != shown_size_) {
+    if (redraw_ || message_lines_ > 0 || !same(now, shown_size_)) {
       renderer_.redraw(now, out_);
       shown_size_ = now;
       message_lines_ = 0;
