@@ -1,12 +1,11 @@
 #include "platform/key_decoder.h"
 
-#include <algorithm>
-
 namespace vist {
 namespace {
 
 constexpr std::uint8_t ctrl_c = 3;
 constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t tab = 9;
 constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t esc = 27;
@@ -21,10 +20,6 @@ KeyEvent user_break() { return KeyEvent{true, Key{}}; }
 
 bool is_printable(std::uint8_t byte) { return byte >= 32 && byte <= 126; }
 bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
-bool is_digits(const std::string& s) {
-  return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 }  // namespace
 
@@ -32,11 +27,22 @@ void KeyDecoder::reset() {
   state_ = State::ground;
   alt_ = false;
   after_cr_ = false;
+  answer_open_ = false;
   params_.clear();
   utf8_left_ = 0;
 }
 
 void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  const std::size_t before = out.size();
+  dispatch(byte, out);
+  for (std::size_t i = before; i < out.size(); ++i) {
+    const KeyEvent& event = out[i];
+    if (event.user_break || event.key.kind == KeyKind::enter) answer_open_ = false;
+    else if (event.key.kind != KeyKind::other) answer_open_ = true;
+  }
+}
+
+void KeyDecoder::dispatch(std::uint8_t byte, std::vector<KeyEvent>& out) {
   switch (state_) {
     case State::ground: ground(byte, out); break;
     case State::escape:
@@ -60,8 +66,11 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
   } else if (byte == carriage_return) {
     out.push_back(key(KeyKind::enter));
     after_cr_ = pipe;
-  } else if (byte == line_feed) {
+  } else if (byte == line_feed && pipe) {
     if (!swallow_lf) out.push_back(key(KeyKind::enter));
+  } else if (byte == tab && pipe) {
+    // Tab-separated answers read like blank-separated ones.
+    out.push_back(key(KeyKind::character, ' '));
   } else if (byte == backspace || byte == del ||
              (!pipe && options_.erase != 0 && byte == options_.erase)) {
     out.push_back(key(KeyKind::backspace));
@@ -79,7 +88,9 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
     if (utf8_left_ > 0) state_ = State::utf8;
     else out.push_back(key(KeyKind::other));
   } else {
-    out.push_back(key(KeyKind::other));  // controls; bytes >= 128 of an 8-bit charset
+    // Controls (LF, that is Ctrl+J or Ctrl+Enter, and Tab among them);
+    // bytes >= 128 of an 8-bit charset.
+    out.push_back(key(KeyKind::other));
   }
 }
 
@@ -119,14 +130,10 @@ void KeyDecoder::after_escape(std::uint8_t byte, std::vector<KeyEvent>& out) {
   }
 }
 
-bool KeyDecoder::is_left(char final_byte) const {
-  if (options_.mode == DecoderMode::pipe) return final_byte == 'D' && params_.empty();
-  if (final_byte == 'd') return params_.empty();  // rxvt's Shift/Ctrl+Left
-  if (final_byte != 'D') return false;
-  // ESC [ D, ESC [ 1 ; m D and the older ESC [ m D / ESC O m D modifier forms.
-  if (params_.empty() || is_digits(params_)) return true;
-  return params_.size() > 2 && params_.compare(0, 2, "1;") == 0 && is_digits(params_.substr(2));
-}
+// Only the plain Left: the forms with a modifier (ESC [ 1 ; m D, the older
+// ESC [ m D and ESC O m D, rxvt's ESC [ d and ESC O d) are keys with Ctrl,
+// Shift or Alt, which the editor does not know.
+bool KeyDecoder::is_left(char final_byte) const { return final_byte == 'D' && params_.empty(); }
 
 void KeyDecoder::emit_sequence(KeyKind kind, std::vector<KeyEvent>& out) {
   out.push_back(key(alt_ ? KeyKind::other : kind));
@@ -209,7 +216,14 @@ void KeyDecoder::settle(std::vector<KeyEvent>& out) {
 }
 
 void KeyDecoder::end_of_input(std::vector<KeyEvent>& out) {
+  const std::size_t before = out.size();
   settle(out);
+  for (std::size_t i = before; i < out.size(); ++i)
+    if (out[i].key.kind != KeyKind::other) answer_open_ = true;
+  // The last line of a file often lacks its line end; in a pipe that still
+  // ends the answer.
+  if (answer_open_ && options_.mode == DecoderMode::pipe) out.push_back(key(KeyKind::enter));
+  answer_open_ = false;
   after_cr_ = false;
   out.push_back(key(KeyKind::end_of_input));
 }

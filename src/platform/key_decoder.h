@@ -22,12 +22,19 @@ struct KeyEvent {
 };
 
 enum class DecoderMode {
-  // Bytes from a pipe or file: no timing; CR, LF and CR LF are one Enter;
-  // escape sequences are decided by their bytes alone.
+  // Bytes from a pipe or file, decided by their values alone (no timing),
+  // so that the same bytes give the same keys however they arrive: 32 to
+  // 126 typed, Tab typed as a blank, CR, LF and CR LF one Enter each, 8 and
+  // 127 Backspace, ESC [ D and ESC O D Left, other escape sequences one
+  // ignored key, ESC before anything else Esc, byte 3 a user break in its
+  // place, any other byte dropped. The end of the input right after a typed
+  // but unterminated answer is an Enter for it.
   pipe,
   // Bytes from a terminal in raw mode: a lone Esc is told from the start of
   // a sequence by a short silence (the timeout event); Alt+key, modified
-  // arrows, function keys and non-ASCII characters are consumed whole.
+  // keys (Ctrl+Left too), function keys and non-ASCII characters are
+  // consumed whole and ignored. Enter sends CR; LF (Ctrl+J, Ctrl+Enter) and
+  // Tab are ignored keys.
   terminal,
 };
 
@@ -51,14 +58,15 @@ class KeyDecoder {
   // No byte came within escape_timeout_ms while a sequence was open
   // (terminal mode; a pipe has no timing and ignores it).
   void timeout(std::vector<KeyEvent>& out);
-  // Nothing more will come: an open sequence is settled, then end_of_input.
+  // Nothing more will come: an open sequence is settled, a pipe's
+  // unterminated answer gets its Enter, then end_of_input.
   void end_of_input(std::vector<KeyEvent>& out);
 
   // True while bytes of an unfinished sequence are held: the reader should
   // wait at most escape_timeout_ms for the next byte (terminal mode).
   bool pending() const { return state_ != State::ground; }
 
-  // Forgets a partly received sequence.
+  // Forgets a partly received sequence and the answer being typed.
   void reset();
 
  private:
@@ -72,6 +80,7 @@ class KeyDecoder {
     utf8,           // inside a multi-byte character
   };
 
+  void dispatch(std::uint8_t byte, std::vector<KeyEvent>& out);
   void ground(std::uint8_t byte, std::vector<KeyEvent>& out);
   void after_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
   void in_csi(std::uint8_t byte, std::vector<KeyEvent>& out);
@@ -87,6 +96,7 @@ class KeyDecoder {
   State state_ = State::ground;
   bool alt_ = false;            // the open sequence was preceded by ESC ESC
   bool after_cr_ = false;       // pipe mode: a LF right after CR is swallowed
+  bool answer_open_ = false;    // a key that edits came after the last Enter
   std::string params_;          // parameter bytes of the open CSI or SS3
   int utf8_left_ = 0;           // continuation bytes still expected
 };

@@ -69,13 +69,27 @@ TEST(KeyDecoderPipe, DecodesBytesByTheirValueAlone) {
       {"SS3 takes one byte", "\x1bOP\x1bO5D", "OTHER OTHER D"},
       {"ESC before a plain byte", "\x1b" "a\x1b\r", "ESC a ESC ENTER"},
       {"ESC ESC [ D is Esc, then Left", "\x1b\x1b[D", "ESC LEFT"},
-      {"ESC at the end of input", "1\x1b<E>", "1 ESC EOI"},
       {"an unfinished sequence at the end", "\x1b[12<E>", "OTHER EOI"},
       {"a control byte breaks a sequence", "\x1b[1\r", "OTHER ENTER"},
-      {"Ctrl+C is a break, not a key", "1\x03" "2", "1 BREAK 2"},
-      {"other bytes dropped", "\t\x01\x1a\x80\xd0\xb4\xff" "x", "x"},
+      {"Ctrl+C is a break in its place", "1\x03" "2", "1 BREAK 2"},
+      {"Tab is typed as a blank", "1\t2\t", "1 SP 2 SP"},
+      {"other bytes dropped", "\x01\x1a\x80\xd0\xb4\xff" "x", "x"},
       {"no timing in a pipe", "\x1b<T>[D", "LEFT"},
       {"end of input", "<E>", "EOI"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(pipe_mode, c.script), c.keys) << c.what;
+}
+
+// A last line without its line end still answers.
+TEST(KeyDecoderPipe, TheEndOfInputAfterAnUnterminatedAnswerIsItsEnter) {
+  const Case cases[] = {
+      {"an unterminated answer", "0\r1 9<E>", "0 ENTER 1 SP 9 ENTER EOI"},
+      {"an answer ending in Esc", "1\x1b<E>", "1 ESC ENTER EOI"},
+      {"a lone Backspace edits too", "\r\x7f<E>", "ENTER BS ENTER EOI"},
+      {"after a line end, none", "1\r\n<E>", "1 ENTER EOI"},
+      {"ignored keys open no answer", "1\n\x1b[A\x01<E>", "1 ENTER OTHER EOI"},
+      {"a break abandons the answer", "1\x03<E>", "1 BREAK EOI"},
+      {"nothing at all", "<E>", "EOI"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(pipe_mode, c.script), c.keys) << c.what;
 }
@@ -83,11 +97,12 @@ TEST(KeyDecoderPipe, DecodesBytesByTheirValueAlone) {
 TEST(KeyDecoderTerminal, DecodesKeysOfATerminal) {
   const Case cases[] = {
       {"printables and Enter", "1 x\r", "1 SP x ENTER"},
-      {"LF is Enter as well; CR LF is two", "\n\r\n", "ENTER ENTER ENTER"},
+      {"Enter sends CR; LF (Ctrl+J, Ctrl+Enter) is ignored", "\n\r\n", "OTHER ENTER OTHER"},
       {"backspaces", "\x7f\x08", "BS BS"},
-      {"Left, plain and modified", "\x1b[D\x1bOD\x1b[1;5D\x1b[1;2D\x1bO5D\x1b[5D",
-       "LEFT LEFT LEFT LEFT LEFT LEFT"},
-      {"rxvt's modified Left", "\x1b[d\x1bOd", "LEFT LEFT"},
+      {"Left in CSI and SS3 form", "\x1b[D\x1bOD", "LEFT LEFT"},
+      {"Left with Ctrl, Shift or Alt is ignored",
+       "\x1b[1;5D\x1b[1;2D\x1b[1;3D\x1bO5D\x1b[5D\x1b[d\x1bOd",
+       "OTHER OTHER OTHER OTHER OTHER OTHER OTHER"},
       {"other arrows", "\x1b[A\x1b[B\x1b[C\x1bOC\x1b[1;5C", "OTHER OTHER OTHER OTHER OTHER"},
       {"Home End Insert Delete PgUp", "\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b[5~\x1b[1~\x1b[4~",
        "OTHER OTHER OTHER OTHER OTHER OTHER OTHER"},
@@ -109,6 +124,7 @@ TEST(KeyDecoderTerminal, DecodesKeysOfATerminal) {
       {"Ctrl+C breaks a sequence and still counts", "\x1b[1\x03", "OTHER BREAK"},
       {"Tab and other controls", std::string("\t\x01\x00\x1a", 4), "OTHER OTHER OTHER OTHER"},
       {"end of input settles an Esc", "\x1b<E>", "ESC EOI"},
+      {"a hung-up terminal answers nothing", "1 9<E>", "1 SP 9 EOI"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(terminal_utf8, c.script), c.keys) << c.what;
 }

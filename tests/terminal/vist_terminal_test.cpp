@@ -139,9 +139,10 @@ TEST(VistOnATerminal, ADialogueWithEditingEndsInTheReport) {
 
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
-  // The same keys from a pipe give the screen to expect: the erased cells
-  // are blanks in the answer's colour.
-  expect_shown(term, expected_screen("0.35\x1b[D\x1bOP\x1b[15~\x1b[3~\t\xd0\xb4\x1b[1;5C 0.2 0x\x7f\r"
+  // The same keys from a pipe give the screen to expect: the
+  // erased cells are blanks in the answer's colour. (A pipe's Tab is a
+  // blank, so it is left out there.)
+  expect_shown(term, expected_screen("0.35\x1b[D\x1bOP\x1b[15~\x1b[3~\xd0\xb4\x1b[1;5C 0.2 0x\x7f\r"
                                      "7 7\x1b" "1 9\r"));
 
   // The colours the report is read by.

@@ -1,16 +1,17 @@
 // A key source over a file descriptor: the bytes of a pipe or of a terminal
-// in raw mode, decoded into keys. Typed-ahead keys wait in order in a queue;
-// a Ctrl+C among them (or a SIGINT) is recorded as a user break at once.
+// in raw mode, decoded into keys and handed out in order (platform/
+// key_queue). Bytes are read one at a time and only while a key is awaited,
+// so whatever follows the last key the run needs is left for the next
+// reader (the shell, after the last answer typed ahead on a terminal).
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <utility>
-#include <vector>
 
 #include "console/keys.h"
 #include "platform/key_decoder.h"
+#include "platform/key_queue.h"
 
 namespace vist {
 
@@ -23,35 +24,34 @@ class StreamKeys : public KeySource {
   StreamKeys(int fd, DecoderOptions options, SignalWatch* signals,
              std::function<void()> before_wait = {});
 
-  // The next key. Waits when none is typed ahead; returns `other` at once
-  // while a break is recorded, so that the caller's next check acts on it;
-  // end_of_input, again and again, once the input has ended.
+  // The next key, read when none is queued. A break byte in its turn, or a
+  // SIGINT during the wait, makes it return `other` at once so that the
+  // caller's next check acts on the break; end_of_input, again and again,
+  // once the input has ended.
   Key wait_key() override;
-  // Reads what is already there without waiting, so that a Ctrl+C typed
-  // ahead of other keys counts, then takes the recorded break.
+  // A break byte that wait_key reached, or a SIGINT. Reads nothing: a break
+  // byte counts only when the keys before it have been taken, so the same
+  // bytes give the same run however they arrive.
   bool take_break() override;
   void discard_keys() override;
+
+ protected:
+  // A byte as read, before it is decoded.
+  virtual std::uint8_t translated(std::uint8_t byte) { return byte; }
 
  private:
   enum class Outcome { read, timeout, interrupt };
   Outcome wait_for_bytes(int timeout_ms);
-  void read_some();
-  void take_events();
+  void read_byte();
 
   int fd_;
-  DecoderOptions options_;
-  KeyDecoder decoder_;
+  bool timed_;  // terminal mode: an open escape sequence ends after a silence
+  KeyQueue queue_;
   SignalWatch* signals_;
   std::function<void()> before_wait_;
-  std::deque<Key> queue_;
-  std::vector<KeyEvent> events_;
-  bool break_ = false;
-  bool ended_ = false;
 };
 
-// The bytes of a pipe as keys: 32 to 126 typed, CR / LF / CR LF Enter,
-// 8 and 127 Backspace, ESC [ D and ESC O D Left, other escape sequences
-// ignored whole, ESC before anything else Esc, byte 3 the user break. The
+// The bytes of a pipe as keys, by the pipe rules of DecoderMode::pipe. The
 // end of the input ends the run like a break.
 class PipeKeys : public StreamKeys {
  public:

@@ -1,5 +1,6 @@
 #include "platform/posix/tty_keys.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace vist {
@@ -28,15 +29,26 @@ RawInput::RawInput(int fd) : fd_(fd) {
 RawInput::~RawInput() { release(); }
 
 void RawInput::release() {
-  // TCSADRAIN: what was drawn reaches the terminal in the raw settings;
-  // type-ahead stays for whoever reads next.
-  if (saved_ok_) tcsetattr(fd_, TCSADRAIN, &saved_);
+  // TCSANOW: the output settings are never changed, so there is nothing to
+  // drain, and a terminal that takes no output cannot hold this up.
+  // Type-ahead stays for whoever reads next.
+  if (saved_ok_) tcsetattr(fd_, TCSANOW, &saved_);
 }
 
 void RawInput::reclaim() {
   if (!saved_ok_) return;
   const termios raw = raw_settings(saved_);
-  tcsetattr(fd_, TCSADRAIN, &raw);
+  tcsetattr(fd_, TCSANOW, &raw);
+  // Counted after the change: a byte that comes in between is then taken
+  // as typed ahead, which errs the harmless way (a Ctrl+J as Enter).
+  int waiting = 0;
+  cooked_left_ = (saved_.c_iflag & ICRNL) != 0 && ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+bool RawInput::take_cooked_byte() {
+  if (cooked_left_ == 0) return false;
+  --cooked_left_;
+  return true;
 }
 
 }  // namespace vist

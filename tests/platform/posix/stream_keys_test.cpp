@@ -41,7 +41,7 @@ std::string names(KeySource& keys, int count) {
     const Key key = keys.wait_key();
     if (!out.empty()) out += ' ';
     switch (key.kind) {
-      case KeyKind::character: out += key.ch; break;
+      case KeyKind::character: out += key.ch == ' ' ? std::string("SP") : std::string(1, key.ch); break;
       case KeyKind::backspace: out += "BS"; break;
       case KeyKind::left: out += "LEFT"; break;
       case KeyKind::escape: out += "ESC"; break;
@@ -59,37 +59,39 @@ TEST_F(StreamKeysTest, KeysInOrderThenTheEndOfInputForEver) {
   PipeKeys keys(reader());
   write_bytes("1\x1b[D2\r\n\x1bx\x7f");
   close_writer();
-  EXPECT_EQ(names(keys, 8), "1 LEFT 2 ENTER ESC x BS EOI");
+  EXPECT_EQ(names(keys, 9), "1 LEFT 2 ENTER ESC x BS ENTER EOI");
   EXPECT_EQ(names(keys, 2), "EOI EOI");
   EXPECT_FALSE(keys.take_break());
 }
 
-TEST_F(StreamKeysTest, ABreakTypedAheadCountsBeforeTheKeysBeforeIt) {
+TEST_F(StreamKeysTest, ABreakByteCountsInItsPlace) {
   PipeKeys keys(reader());
   write_bytes("0.3\x03" "7\r");
+  EXPECT_FALSE(keys.take_break());  // nothing is read ahead to find it
+  EXPECT_EQ(names(keys, 3), "0 . 3");
+  EXPECT_FALSE(keys.take_break());
+  EXPECT_EQ(names(keys, 2), "OTHER OTHER");  // the break's turn, until it is taken
   EXPECT_TRUE(keys.take_break());
   EXPECT_FALSE(keys.take_break());
-  // The keys around the break are still there until they are discarded.
-  EXPECT_EQ(names(keys, 2), "0 .");
+  // Only what was read is dropped; the bytes after it stay in the pipe.
   keys.discard_keys();
-  write_bytes("9");
-  EXPECT_EQ(names(keys, 1), "9");
+  EXPECT_EQ(names(keys, 2), "7 ENTER");
 }
 
-TEST_F(StreamKeysTest, AWaitReturnsAtOnceWhileABreakIsRecorded) {
+TEST_F(StreamKeysTest, ReadsNoByteBeyondTheKeysTaken) {
   PipeKeys keys(reader());
-  write_bytes("\x03" "5");
-  EXPECT_EQ(names(keys, 1), "OTHER");  // the break is decoded, not yet taken
-  EXPECT_EQ(names(keys, 1), "OTHER");
-  EXPECT_TRUE(keys.take_break());
-  EXPECT_EQ(names(keys, 1), "5");
+  write_bytes("1 9\recho next\r");
+  EXPECT_EQ(names(keys, 4), "1 SP 9 ENTER");
+  char rest[32] = {};
+  EXPECT_EQ(read(reader(), rest, sizeof rest), 10);
+  EXPECT_EQ(std::string(rest), "echo next\r");
 }
 
 TEST_F(StreamKeysTest, BringsTheScreenUpToDateBeforeEveryWait) {
   int waits = 0;
   PipeKeys keys(reader(), nullptr, [&waits] { ++waits; });
   write_bytes("ab");
-  keys.take_break();
+  EXPECT_FALSE(keys.take_break());
   EXPECT_EQ(waits, 0);
   EXPECT_EQ(names(keys, 2), "a b");
   EXPECT_EQ(waits, 2);

@@ -113,25 +113,41 @@ TEST(VistOverPipes, EditingKeysOfAPipe) {
   EXPECT_EQ(r.out, golden("contract9_system1.txt"));
 }
 
-TEST(VistOverPipes, TheEndOfTheKeysEndsTheRunQuietly) {
-  const std::string question = "ВВЕДИТЕ p(n), p(n+2) И KKK ";
+TEST(VistOverPipes, TheEndOfTheKeysOrABreakEndsTheRunQuietly) {
+  const std::string first = "ВВЕДИТЕ p(n), p(n+2) И KKK";
+  const std::string second = "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1)";
   struct {
     const char* what;
-    const char* input;
-    std::string first_line;
+    std::string input;
+    std::string first_line, second_line;
   } const cases[] = {
-      {"input ends inside the first answer", "0.3 0.2", question + "0.3 0.2"},
-      {"nothing typed at all", "", "ВВЕДИТЕ p(n), p(n+2) И KKK"},
-      // Read ahead at the first check, before the question is written.
-      {"Ctrl+C typed ahead", "0.3 0.2 0\n\x03", ""},
+      {"nothing typed at all", "", first, ""},
+      {"input ends after the first answer", "0.3 0.2 0\n", first + " 0.3 0.2 0", second},
+      // The last line needs no line end: it is answered, then the keys run
+      // out at the next question.
+      {"an unterminated first answer", "0.3 0.2", first + " 0.3 0.2", second},
+      // A break byte is a key in its place: the keys before it are typed.
+      {"Ctrl+C after the first answer", "0.3 0.2 0\n\x03" "1 9\n", first + " 0.3 0.2 0", second},
+      {"Ctrl+C inside an answer", "0.3 0.2 0\n1\x03 9\n", first + " 0.3 0.2 0", second + " 1"},
   };
   for (const auto& c : cases) {
     const Result r = run_vist(c.input, tables());
     EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 25u) << c.what;
     EXPECT_EQ(lines[0], c.first_line) << c.what;
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << c.what << " " << i;
+    EXPECT_EQ(lines[1], c.second_line) << c.what;
+    for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << c.what << " " << i;
+  }
+}
+
+// A break after the last answer is never reached: the run is complete.
+TEST(VistOverPipes, TheLastAnswerNeedsNoLineEndAndLaterBytesAreNotRead) {
+  for (const char* input : {"0.3 0.2 0\n1 9", "0.3\t0.2\t0\n1\t9\n\x03", "0.3 0.2 0\n1 9\n\x03x"}) {
+    const Result r = run_vist(input, tables());
+    EXPECT_EQ(r.status, 0) << input;
+    EXPECT_EQ(r.out, golden("contract9_system1.txt")) << input;
   }
 }
 
