@@ -50,9 +50,4 @@ bool BreakWatch::take() {
   return break_recorded.exchange(false);
 }
 
-void BreakWatch::record() {
-  break_recorded.store(true);
-  SetEvent(break_event());
-}
-
 }  // namespace vist::windows

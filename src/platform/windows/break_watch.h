@@ -22,9 +22,6 @@ class BreakWatch {
   bool pending() const;
   // True once for each recorded break, which it clears.
   bool take();
-  // A break found in the input itself (byte 3 of a console whose processed
-  // input is off).
-  void record();
 };
 
 }  // namespace vist::windows

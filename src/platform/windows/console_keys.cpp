@@ -61,24 +61,20 @@ ConsoleKeys::ConsoleKeys(HANDLE input, BreakWatch& breaks, std::function<void()>
     : input_(input),
       breaks_(breaks),
       before_wait_(std::move(before_wait)),
-      resized_(std::move(resized)) {}
+      resized_(std::move(resized)),
+      queue_(DecoderOptions{}) {}
 
 Key ConsoleKeys::wait_key() {
   if (before_wait_) before_wait_();
   for (;;) {
     if (breaks_.pending()) return Key{KeyKind::other, 0};
-    if (!queue_.empty()) {
-      const Key key = queue_.front();
-      queue_.pop_front();
-      return key;
-    }
-    if (ended_) return Key{KeyKind::end_of_input, 0};
+    if (const auto key = queue_.next_key()) return *key;
     const HANDLE handles[2] = {input_, breaks_.event()};
     const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
     if (woke == WAIT_OBJECT_0) {
       read_event();
     } else if (woke != WAIT_OBJECT_0 + 1) {
-      ended_ = true;  // the console is gone
+      queue_.end_of_input();  // the console is gone
     }
     // A wake by the break event is looked at above; one that found the
     // break taken already only loops.
@@ -90,7 +86,7 @@ void ConsoleKeys::read_event() {
   INPUT_RECORD record{};
   DWORD got = 0;
   if (ReadConsoleInputW(input_, &record, 1, &got) == 0) {
-    ended_ = true;
+    queue_.end_of_input();
     return;
   }
   if (got == 0) return;
@@ -100,14 +96,17 @@ void ConsoleKeys::read_event() {
   }
   if (record.EventType != KEY_EVENT) return;
   const ConsoleKey key = key_of_event(record.Event.KeyEvent);
-  if (key.user_break) breaks_.record();
-  for (int i = 0; i < key.count; ++i) queue_.push_back(key.key);
+  for (int i = 0; i < key.count; ++i) queue_.push(KeyEvent{key.user_break, key.key});
 }
 
-bool ConsoleKeys::take_break() { return breaks_.take(); }
+bool ConsoleKeys::take_break() {
+  bool taken = queue_.take_break();
+  if (breaks_.take()) taken = true;
+  return taken;
+}
 
 void ConsoleKeys::discard_keys() {
-  queue_.clear();
+  queue_.discard();
   FlushConsoleInputBuffer(input_);
 }
 

@@ -5,10 +5,10 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <functional>
 
 #include "console/keys.h"
+#include "platform/key_queue.h"
 #include "platform/windows/break_watch.h"
 
 namespace vist::windows {
@@ -48,7 +48,9 @@ class ConsoleInputMode {
 
 // The key source of a console. Reads one input event at a time and only
 // while a key is awaited, so keys typed after the last answer stay in the
-// console for the program that reads next.
+// console for the program that reads next. Keys (and a break byte) are
+// handed out in order through the shared key queue; Ctrl+C and Ctrl+Break
+// come through the control handler and are recorded at once.
 class ConsoleKeys : public KeySource {
  public:
   // `before_wait` runs before every wait for a key, to bring the shown
@@ -71,8 +73,7 @@ class ConsoleKeys : public KeySource {
   BreakWatch& breaks_;
   std::function<void()> before_wait_;
   std::function<void()> resized_;
-  std::deque<Key> queue_;  // the repeats of one auto-repeated key
-  bool ended_ = false;
+  KeyQueue queue_;
 };
 
 }  // namespace vist::windows

@@ -2,44 +2,49 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace vist::windows {
-
-namespace {
-// The reader waits once this much is unread: a source that never runs dry
-// (`yes | vist`) must not fill the memory.
-constexpr std::size_t max_unread = 64 * 1024;
-}  // namespace
 
 struct HandleReader::Shared {
   HANDLE input = INVALID_HANDLE_VALUE;
   HANDLE ready = nullptr;  // manual reset
   std::mutex lock;
-  std::condition_variable room;
-  std::string bytes;
+  std::condition_variable asked_for;
+  bool asked = false;
+  bool has_byte = false;
+  std::uint8_t byte = 0;
   bool ended = false;
   bool abandoned = false;
 
+  Shared() : ready(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~Shared() {
     if (ready != nullptr) CloseHandle(ready);
   }
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
 
-  void read_all() {
-    char buffer[4096];
+  void read_on_request() {
     for (;;) {
       {
         std::unique_lock<std::mutex> guard(lock);
-        room.wait(guard, [this] { return bytes.size() < max_unread || abandoned; });
+        asked_for.wait(guard, [this] { return asked || abandoned; });
         if (abandoned) return;
       }
+      std::uint8_t got_byte = 0;
       DWORD got = 0;
-      const bool ok = ReadFile(input, buffer, sizeof buffer, &got, nullptr) != 0;
+      const bool ok = ReadFile(input, &got_byte, 1, &got, nullptr) != 0;
       const std::lock_guard<std::mutex> guard(lock);
-      // A pipe whose writer has gone, the end of a file, or any failure of
-      // the read: the keys have ended.
-      if (!ok || got == 0) ended = true;
-      else bytes.append(buffer, got);
+      asked = false;
+      // A pipe whose writer has gone, the end of a file, or a failed read:
+      // the keys have ended.
+      if (!ok || got == 0) {
+        ended = true;
+      } else {
+        byte = got_byte;
+        has_byte = true;
+      }
       SetEvent(ready);
       if (ended) return;
     }
@@ -48,11 +53,10 @@ struct HandleReader::Shared {
 
 HandleReader::HandleReader(HANDLE input) : shared_(std::make_shared<Shared>()) {
   shared_->input = input;
-  shared_->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   try {
-    std::thread([shared = shared_] { shared->read_all(); }).detach();
+    std::thread([shared = shared_] { shared->read_on_request(); }).detach();
   } catch (const std::system_error&) {
-    shared_->ended = true;  // no thread: the input is taken as empty
+    shared_->ended = true;  // no thread to read with: the input is taken as empty
     SetEvent(shared_->ready);
   }
 }
@@ -60,18 +64,27 @@ HandleReader::HandleReader(HANDLE input) : shared_(std::make_shared<Shared>()) {
 HandleReader::~HandleReader() {
   const std::lock_guard<std::mutex> guard(shared_->lock);
   shared_->abandoned = true;
-  shared_->room.notify_all();
+  shared_->asked_for.notify_all();
+}
+
+void HandleReader::request() {
+  const std::lock_guard<std::mutex> guard(shared_->lock);
+  if (shared_->asked || shared_->has_byte || shared_->ended) return;
+  shared_->asked = true;
+  shared_->asked_for.notify_all();
 }
 
 HANDLE HandleReader::ready() const { return shared_->ready; }
 
-bool HandleReader::take(std::string& out) {
+HandleReader::Result HandleReader::take(std::uint8_t& byte) {
   const std::lock_guard<std::mutex> guard(shared_->lock);
-  out += shared_->bytes;
-  shared_->bytes.clear();
-  shared_->room.notify_all();
-  if (!shared_->ended) ResetEvent(shared_->ready);
-  return shared_->ended;
+  if (shared_->has_byte) {
+    byte = shared_->byte;
+    shared_->has_byte = false;
+    ResetEvent(shared_->ready);
+    return Result::byte;
+  }
+  return shared_->ended ? Result::ended : Result::none;
 }
 
 }  // namespace vist::windows

@@ -1,19 +1,20 @@
-// The bytes of a pipe or a file, read on a thread of its own so that a
-// wait for them can wake on a break as well: a ReadFile on an anonymous
-// pipe cannot be waited for together with anything else, and wine refuses
-// PeekNamedPipe on the pipes of its host.
+// The bytes of a pipe or a file, one at a time and only when asked for,
+// read on a thread of its own so that a wait for them can wake on a break
+// as well: a ReadFile on an anonymous pipe cannot be waited for together
+// with anything else, and wine refuses PeekNamedPipe on its host's pipes.
+// Nothing is read ahead, so what the run does not need is left for the
+// next reader (`(vist & more) < keys.txt`).
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
-#include <string>
 
 namespace vist::windows {
 
 class HandleReader {
  public:
-  // Starts reading `input` at once.
   explicit HandleReader(HANDLE input);
   // A thread still blocked in a read is left to end with the process; it
   // touches nothing of this object.
@@ -21,11 +22,14 @@ class HandleReader {
   HandleReader(const HandleReader&) = delete;
   HandleReader& operator=(const HandleReader&) = delete;
 
-  // Signalled while bytes or the end of the input wait to be taken.
+  // Asks for the next byte, unless it is asked for or there already.
+  void request();
+  // Signalled while a byte or the end of the input waits to be taken.
   HANDLE ready() const;
-  // Appends the bytes read so far to `out`; true once the input has ended
-  // and every byte before the end has been taken.
-  bool take(std::string& out);
+
+  enum class Result { none, byte, ended };
+  // The byte that came, the end of the input (again and again), or none yet.
+  Result take(std::uint8_t& byte);
 
   struct Shared;
 

@@ -1,5 +1,6 @@
 #include "platform/windows/pipe_keys.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace vist::windows {
@@ -8,52 +9,38 @@ PipeKeys::PipeKeys(HANDLE input, BreakWatch& breaks, std::function<void()> befor
     : reader_(input),
       breaks_(breaks),
       before_wait_(std::move(before_wait)),
-      decoder_(DecoderOptions{DecoderMode::pipe, 0, true}) {}
+      queue_(DecoderOptions{DecoderMode::pipe, 0, true}) {}
 
 Key PipeKeys::wait_key() {
   if (before_wait_) before_wait_();
   for (;;) {
-    if (break_ || breaks_.pending()) return Key{KeyKind::other, 0};
-    if (!queue_.empty()) {
-      const Key key = queue_.front();
-      queue_.pop_front();
-      return key;
-    }
-    if (ended_) return Key{KeyKind::end_of_input, 0};
+    if (breaks_.pending()) return Key{KeyKind::other, 0};
+    if (const auto key = queue_.next_key()) return *key;
+    reader_.request();
     const HANDLE handles[2] = {reader_.ready(), breaks_.event()};
     const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    if (woke == WAIT_OBJECT_0) take_bytes();
-    else if (woke == WAIT_OBJECT_0 + 1 && !breaks_.pending()) ResetEvent(breaks_.event());
-    else if (woke == WAIT_FAILED) ended_ = true;
+    if (woke == WAIT_OBJECT_0) {
+      std::uint8_t byte = 0;
+      switch (reader_.take(byte)) {
+        case HandleReader::Result::byte: queue_.feed(byte); break;
+        case HandleReader::Result::ended: queue_.end_of_input(); break;
+        case HandleReader::Result::none: break;
+      }
+    } else if (woke == WAIT_OBJECT_0 + 1) {
+      // Looked at above; a wake for a break taken already only loops.
+      if (!breaks_.pending()) ResetEvent(breaks_.event());
+    } else {
+      queue_.end_of_input();
+    }
   }
-}
-
-void PipeKeys::take_bytes() {
-  const bool ended = reader_.take(bytes_);
-  for (const char byte : bytes_) decoder_.feed(static_cast<std::uint8_t>(byte), events_);
-  bytes_.clear();
-  if (ended && !ended_) {
-    decoder_.end_of_input(events_);
-    ended_ = true;
-  }
-  for (const KeyEvent& event : events_) {
-    if (event.user_break) break_ = true;
-    else if (event.key.kind != KeyKind::end_of_input) queue_.push_back(event.key);
-  }
-  events_.clear();
 }
 
 bool PipeKeys::take_break() {
-  if (!ended_ && !break_) take_bytes();
-  const bool console_break = breaks_.take();
-  const bool was = break_ || console_break;
-  break_ = false;
-  return was;
+  bool taken = queue_.take_break();
+  if (breaks_.take()) taken = true;
+  return taken;
 }
 
-void PipeKeys::discard_keys() {
-  queue_.clear();
-  decoder_.reset();
-}
+void PipeKeys::discard_keys() { queue_.discard(); }
 
 }  // namespace vist::windows
