@@ -1,7 +1,5 @@
 #include "platform/windows/break_watch.h"
 
-#include <atomic>
-
 namespace vist::windows {
 namespace {
 
@@ -30,24 +28,24 @@ BOOL WINAPI on_control(DWORD control) {
 
 }  // namespace
 
-BreakWatch::BreakWatch() {
-  break_event();  // made before the handler can need it
-  break_recorded.store(false);
-  ResetEvent(break_event());
+BreakWatch::BreakWatch() : recorded_(break_recorded), event_(break_event()) {
+  // The event is made before the handler can need it.
+  recorded_.store(false);
+  ResetEvent(event_);
   SetConsoleCtrlHandler(on_control, TRUE);
 }
 
 BreakWatch::~BreakWatch() { SetConsoleCtrlHandler(on_control, FALSE); }
 
-HANDLE BreakWatch::event() const { return break_event(); }
+HANDLE BreakWatch::event() const { return event_; }
 
-bool BreakWatch::pending() const { return break_recorded.load(); }
+bool BreakWatch::pending() const { return recorded_.load(); }
 
 bool BreakWatch::take() {
   // The event first: a break coming in between is then either taken now
   // or still recorded, never recorded with the event cleared.
-  ResetEvent(break_event());
-  return break_recorded.exchange(false);
+  ResetEvent(event_);
+  return recorded_.exchange(false);
 }
 
 }  // namespace vist::windows

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 namespace vist::windows {
 
 class BreakWatch {
@@ -22,6 +24,11 @@ class BreakWatch {
   bool pending() const;
   // True once for each recorded break, which it clears.
   bool take();
+
+ private:
+  // The process's record, which the handler sets, and its event.
+  std::atomic<bool>& recorded_;
+  HANDLE event_;
 };
 
 }  // namespace vist::windows

@@ -16,7 +16,10 @@ constexpr int cols = Screen::cols;
 // console reports a change of the window (as opposed to the buffer).
 constexpr DWORD size_poll_ms = 250;
 
-std::size_t index_of(int row, int col) { return static_cast<std::size_t>((row - 1) * cols + (col - 1)); }
+std::size_t index_of(int row, int col) {
+  const int index = (row - 1) * cols + (col - 1);
+  return static_cast<std::size_t>(index);
+}
 
 bool same(const CHAR_INFO& a, const CHAR_INFO& b) {
   return a.Char.UnicodeChar == b.Char.UnicodeChar && a.Attributes == b.Attributes;
@@ -117,8 +120,8 @@ void ConsoleDisplay::show_in_window() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!buffer_info(output_, info)) return;
   const SMALL_RECT window = info.srWindow;
-  const SHORT height = static_cast<SHORT>(window.Bottom - window.Top + 1);
-  const SHORT width = static_cast<SHORT>(window.Right - window.Left + 1);
+  const auto height = static_cast<SHORT>(window.Bottom - window.Top + 1);
+  const auto width = static_cast<SHORT>(window.Right - window.Left + 1);
   if (window.Left == 0 && origin_ >= window.Top && origin_ + rows - 1 <= window.Bottom) return;
   const SHORT top = std::min<SHORT>(origin_, static_cast<SHORT>(info.dwSize.Y - height));
   const SMALL_RECT wanted{0, top, static_cast<SHORT>(width - 1), static_cast<SHORT>(top + height - 1)};

@@ -28,7 +28,7 @@ class WindowsInputStream : public InputStream {
     std::size_t total = 0;
     while (total < size) {
       DWORD got = 0;
-      const DWORD want = static_cast<DWORD>(size - total);
+      const auto want = static_cast<DWORD>(size - total);
       if (ReadFile(handle_, buffer + total, want, &got, nullptr) == 0) {
         const DWORD code = GetLastError();
         if (code == ERROR_HANDLE_EOF) break;

@@ -21,7 +21,7 @@ bool write_all(HANDLE handle, std::string_view utf8) {
     std::size_t done = 0;
     while (done < wide.size()) {
       DWORD written = 0;
-      const DWORD want = static_cast<DWORD>(wide.size() - done);
+      const auto want = static_cast<DWORD>(wide.size() - done);
       if (WriteConsoleW(handle, wide.data() + done, want, &written, nullptr) == 0) return false;
       if (written == 0) return false;
       done += written;
@@ -31,7 +31,7 @@ bool write_all(HANDLE handle, std::string_view utf8) {
   std::size_t done = 0;
   while (done < utf8.size()) {
     DWORD written = 0;
-    const DWORD want = static_cast<DWORD>(utf8.size() - done);
+    const auto want = static_cast<DWORD>(utf8.size() - done);
     if (WriteFile(handle, utf8.data() + done, want, &written, nullptr) == 0) return false;
     if (written == 0) {
       SetLastError(ERROR_WRITE_FAULT);
