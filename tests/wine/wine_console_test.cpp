@@ -168,5 +168,42 @@ TEST(VistInAConsole, CtrlCWhileWaitingForTheFirstAnswerEndsQuietly) {
   EXPECT_EQ(term.cursor_row(), 2);
 }
 
+TEST(VistInAConsole, WithTheOutputRedirectedTheDialogueIsInTheConsole) {
+  const std::filesystem::path report =
+      std::filesystem::temp_directory_path() / ("vist_wine_report_" + std::to_string(getpid()));
+  PtyTerminal term(25, 80);
+  start_vist(term, " > '" + report.string() + "'");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }, start_ms)) << term.row_text(1);
+  ASSERT_TRUE(term.wait_for([&] { return console_has_terminal(term); }));
+  term.type("0.3 0.2 0\r");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 69); }));
+  term.type("1 9\r");
+  ASSERT_TRUE(term.wait_exit(10000));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  EXPECT_EQ(term.row_text(22).substr(0, 8), "     0.5");  // the report in the console
+  std::ifstream file(report, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  file.close();
+  std::filesystem::remove(report);
+  std::ifstream golden(std::string(VIST_SOURCE_DIR) + "/tests/golden/contract9_system1.txt",
+                       std::ios::binary);
+  std::stringstream expected;
+  expected << golden.rdbuf();
+  EXPECT_EQ(text.str(), expected.str());
+}
+
+TEST(VistInAConsole, ASmallWindowGetsTheMessageAndCtrlCEndsTheWait) {
+  PtyTerminal term(24, 70);
+  start_vist(term);
+  const std::string message = "vist needs a terminal of 80x25; this one is 70x24.";
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).rfind(message, 0) == 0; }, start_ms))
+      << term.row_text(1);
+  term.type("\x03");
+  ASSERT_TRUE(term.wait_exit(10000));
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+}
+
 }  // namespace
 }  // namespace vist

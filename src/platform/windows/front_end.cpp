@@ -20,6 +20,7 @@
 #include "platform/windows/console_keys.h"
 #include "platform/windows/files.h"
 #include "platform/windows/handle_write.h"
+#include "platform/windows/own_console.h"
 #include "platform/windows/pipe_keys.h"
 
 namespace vist::front_end {
@@ -111,6 +112,8 @@ int run(const Options& /*options*/) {
   }
 
   if (display) display->finish();
+  if (keys_from_console && screen_to_console && windows::console_closes_with_process())
+    windows::wait_before_closing(input, output, breaks);
   display.reset();
   input_mode.reset();
   keys.reset();
