@@ -200,7 +200,9 @@ void ConsoleDisplay::flush() {
         write_line(output_, origin_, info.dwSize.X, too_small_message(now, now.cols));
         shown = now;
       }
-      WaitForSingleObject(breaks_.event(), size_poll_ms);
+      // A wake for a break taken already must not turn this into a spin.
+      if (WaitForSingleObject(breaks_.event(), size_poll_ms) == WAIT_OBJECT_0 && !breaks_.pending())
+        ResetEvent(breaks_.event());
     }
     resized();
     return;

@@ -42,7 +42,7 @@ bool console_closes_with_process() {
   return _wcsicmp(parent_name().c_str(), L"explorer.exe") == 0;
 }
 
-void wait_before_closing(HANDLE input, HANDLE output, BreakWatch& breaks) {
+void wait_before_closing(HANDLE input, HANDLE output, const BreakWatch& breaks) {
   write_all(output, "Press any key to close this window.");
   FlushConsoleInputBuffer(input);
   const HANDLE handles[2] = {input, breaks.event()};

@@ -17,6 +17,6 @@ bool console_closes_with_process();
 // "Press any key to close this window." at the cursor, then a wait for a
 // key press (or Ctrl+C). Keys typed before are dropped: the report is to
 // be read first.
-void wait_before_closing(HANDLE input, HANDLE output, BreakWatch& breaks);
+void wait_before_closing(HANDLE input, HANDLE output, const BreakWatch& breaks);
 
 }  // namespace vist::windows
