@@ -141,11 +141,12 @@ TEST(VistInAConsole, ADialogueWithEditingEndsInTheReportInColour) {
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
 
-  expect_shown(term, expected_screen("0.35\x1b[D 0.2 0x\x7f\r7 7\x1b" "1 9\r"));
-  EXPECT_EQ(term.cell(1, 1).fg, yellow);       // questions
-  EXPECT_EQ(term.cell(2, 69).fg, light_cyan);  // answers
-  EXPECT_EQ(term.cell(4, 3).fg, light_green);  // headings
-  EXPECT_EQ(term.cell(10, 12).fg, light_cyan); // the chosen contract
+  expect_shown(term, expected_screen("0.35\x1b[D 0.2 0x\x7f\r7 7\x1b"
+                                     "1 9\r"));
+  EXPECT_EQ(term.cell(1, 1).fg, yellow);        // questions
+  EXPECT_EQ(term.cell(2, 69).fg, light_cyan);   // answers
+  EXPECT_EQ(term.cell(4, 3).fg, light_green);   // headings
+  EXPECT_EQ(term.cell(10, 12).fg, light_cyan);  // the chosen contract
   // Never the alternate screen; the cursor shown again below the report.
   EXPECT_FALSE(term.alternate_screen_used());
   EXPECT_TRUE(term.cursor_visible());

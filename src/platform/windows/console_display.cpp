@@ -93,7 +93,8 @@ bool ConsoleDisplay::wait_for_size() {
     }
     if (WaitForSingleObject(breaks_.event(), size_poll_ms) == WAIT_OBJECT_0 && breaks_.take()) {
       buffer_info(output_, info);
-      if (row + 1 < info.dwSize.Y) SetConsoleCursorPosition(output_, COORD{0, static_cast<SHORT>(row + 1)});
+      if (row + 1 < info.dwSize.Y)
+        SetConsoleCursorPosition(output_, COORD{0, static_cast<SHORT>(row + 1)});
       return false;
     }
   }
@@ -124,7 +125,8 @@ void ConsoleDisplay::show_in_window() {
   const auto width = static_cast<SHORT>(window.Right - window.Left + 1);
   if (window.Left == 0 && origin_ >= window.Top && origin_ + rows - 1 <= window.Bottom) return;
   const SHORT top = std::min<SHORT>(origin_, static_cast<SHORT>(info.dwSize.Y - height));
-  const SMALL_RECT wanted{0, top, static_cast<SHORT>(width - 1), static_cast<SHORT>(top + height - 1)};
+  const SMALL_RECT wanted{0, top, static_cast<SHORT>(width - 1),
+                          static_cast<SHORT>(top + height - 1)};
   SetConsoleWindowInfo(output_, TRUE, &wanted);
 }
 
@@ -165,9 +167,10 @@ void ConsoleDisplay::draw() {
     if (last < 0) continue;
     const auto y = static_cast<SHORT>(origin_ + row - 1);
     SMALL_RECT region{static_cast<SHORT>(first), y, static_cast<SHORT>(last), y};
-    WriteConsoleOutputW(output_, line.data() + first, COORD{static_cast<SHORT>(last - first + 1), 1},
-                        COORD{0, 0}, &region);
-    std::copy(line.begin() + first, line.begin() + last + 1, sent_.begin() + static_cast<std::ptrdiff_t>(index_of(row, first + 1)));
+    WriteConsoleOutputW(output_, line.data() + first,
+                        COORD{static_cast<SHORT>(last - first + 1), 1}, COORD{0, 0}, &region);
+    std::copy(line.begin() + first, line.begin() + last + 1,
+              sent_.begin() + static_cast<std::ptrdiff_t>(index_of(row, first + 1)));
   }
   sent_valid_ = true;
 }

@@ -65,7 +65,7 @@ class ConsoleDisplay {
   CONSOLE_CURSOR_INFO startup_cursor_{};
   WORD startup_attributes_ = 7;
   SHORT origin_ = 0;  // the buffer row of screen row 1
-  std::array<CHAR_INFO, static_cast<std::size_t>(Screen::rows * Screen::cols)> sent_{};
+  std::array<CHAR_INFO, static_cast<std::size_t>(Screen::rows* Screen::cols)> sent_{};
   bool sent_valid_ = false;
   int cursor_shown_ = -1;  // 1 shown, 0 hidden, -1 unknown
   COORD cursor_at_{-1, -1};

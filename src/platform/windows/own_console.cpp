@@ -18,7 +18,8 @@ std::wstring parent_name() {
   DWORD parent = 0;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more != 0; more = Process32NextW(snapshot, &entry))
+  for (BOOL more = Process32FirstW(snapshot, &entry); more != 0;
+       more = Process32NextW(snapshot, &entry))
     if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
   std::wstring name;
   entry.dwSize = sizeof entry;

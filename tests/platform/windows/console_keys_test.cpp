@@ -41,8 +41,8 @@ TEST(ConsoleKeyEvents, MapOntoTheEditorsKeys) {
       {"Left", event(true, VK_LEFT, 0, ENHANCED_KEY), KeyKind::left, 0, 1},
       {"the keypad's Left", event(true, VK_LEFT, 0), KeyKind::left, 0, 1},
       {"Shift+Left", event(true, VK_LEFT, 0, shift | ENHANCED_KEY), KeyKind::left, 0, 1},
-      {"a character made with Alt and the keypad", event(false, VK_MENU, L'A'),
-       KeyKind::character, 'A', 1},
+      {"a character made with Alt and the keypad", event(false, VK_MENU, L'A'), KeyKind::character,
+       'A', 1},
   };
   for (const auto& c : cases) {
     const ConsoleKey key = key_of_event(c.event);

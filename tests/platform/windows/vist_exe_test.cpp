@@ -1,9 +1,8 @@
 // vist.exe over pipes, started with CreateProcessW: keys in on standard
 // input, the final screen out on standard output as 25 lines, compared with
 // the golden files the Linux binary is held to.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,7 +59,8 @@ class Pipe {
     std::string text;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(read_, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) text.append(buffer, got);
+    while (ReadFile(read_, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0)
+      text.append(buffer, got);
     return text;
   }
 
@@ -131,9 +131,14 @@ TEST(VistExeOverPipes, WholeRunsMatchTheLinuxGoldenScreens) {
       // Binary-safe both ways: a Ctrl+Z byte is a key like any other (one
       // the editor ignores), not the end of a text file; the screen's line
       // ends stay LF.
-      {"0.3 0.2 0\r\n\x1a" "1 9\r\n", "contract9_system1.txt"},
+      {"0.3 0.2 0\r\n\x1a"
+       "1 9\r\n",
+       "contract9_system1.txt"},
       // Editing keys, and a last answer without its line end.
-      {"0.9\x7f" "3 0.2 0x\x08\n99\x1b" "1 88\x1b[D\x1bOD9", "contract9_system1.txt"},
+      {"0.9\x7f"
+       "3 0.2 0x\x08\n99\x1b"
+       "1 88\x1b[D\x1bOD9",
+       "contract9_system1.txt"},
   };
   for (const auto& c : cases) {
     const Result r = run_vist(c.input, tables());
@@ -152,7 +157,10 @@ TEST(VistExeOverPipes, ABreakByteIsAKeyInItsPlace) {
     std::string first_line, second_line;
   } const cases[] = {
       {"nothing typed at all", "", first, ""},
-      {"Ctrl+C after the first answer", "0.3 0.2 0\n\x03" "1 9\n", first + " 0.3 0.2 0", second},
+      {"Ctrl+C after the first answer",
+       "0.3 0.2 0\n\x03"
+       "1 9\n",
+       first + " 0.3 0.2 0", second},
       {"Ctrl+C inside an answer", "0.3 0.2 0\n1\x03 9\n", first + " 0.3 0.2 0", second + " 1"},
   };
   for (const auto& c : cases) {
@@ -167,8 +175,8 @@ TEST(VistExeOverPipes, ABreakByteIsAKeyInItsPlace) {
 }
 
 TEST(VistExeOverPipes, AMissingTableFileIsShownAndExplained) {
-  const std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("vist_empty_" + std::to_string(GetCurrentProcessId()));
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() /
+                                      ("vist_empty_" + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directory(empty);
   const Result r = run_vist("0.3 0.2 0\n1 9\n", empty.string());
   std::filesystem::remove(empty);
@@ -201,8 +209,9 @@ TEST(VistExeOptions, AnOutputThatCannotBeWrittenIsStatusOne) {
       std::filesystem::temp_directory_path() / ("vist_ro_" + std::to_string(GetCurrentProcessId()));
   std::ofstream(file) << "";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_only = CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE read_only =
+      CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(read_only, INVALID_HANDLE_VALUE);
   Pipe in(true), err(false);
   const std::string keys = "0.3 0.2 0\n1 9\n";
