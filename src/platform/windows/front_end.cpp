@@ -1,0 +1,134 @@
+// The front ends of Windows: keys from the console (its key events) or from
+// a pipe or file, a screen written into the console's cells as it changes
+// or dumped as text at the end, files from Windows. Standard handles are
+// read and written with ReadFile and WriteFile, so every byte passes as it
+// is (no text-mode translation of line ends or of Ctrl+Z).
+#include "platform/front_end.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "console/screen.h"
+#include "driver/program.h"
+#include "platform/explanation.h"
+#include "platform/screen_dump.h"
+#include "platform/windows/break_watch.h"
+#include "platform/windows/console_display.h"
+#include "platform/windows/console_keys.h"
+#include "platform/windows/files.h"
+#include "platform/windows/handle_write.h"
+#include "platform/windows/own_console.h"
+#include "platform/windows/pipe_keys.h"
+
+namespace vist::front_end {
+
+using windows::write_all;
+
+bool write_output(std::string_view bytes, std::string& reason) {
+  if (write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return true;
+  const DWORD code = GetLastError();
+  reason = windows::reader_went_away(code) ? "" : windows::describe_error(code);
+  return false;
+}
+
+void write_error(std::string_view text) { write_all(GetStdHandle(STD_ERROR_HANDLE), text); }
+
+namespace {
+
+// The console's screen buffer when standard output is redirected but the
+// keys come from the console (`vist > report.txt`): the dialogue is shown
+// there, the text goes to the file.
+class ConsoleOutput {
+ public:
+  ConsoleOutput()
+      : handle_(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr)) {}
+  ~ConsoleOutput() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+  HANDLE handle() const { return windows::is_console(handle_) ? handle_ : nullptr; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+int run(const Options& /*options*/) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const bool keys_from_console = windows::is_console(input);
+  const bool screen_to_console = windows::is_console(output);
+
+  Screen screen;
+  windows::BreakWatch breaks;
+  std::optional<ConsoleOutput> console_output;
+  HANDLE display_handle = screen_to_console ? output : nullptr;
+  if (!screen_to_console && keys_from_console) {
+    console_output.emplace();
+    display_handle = console_output->handle();
+  }
+
+  // Declared before the display, so that on every way out the display is
+  // finished first and the input mode comes back after it.
+  std::optional<windows::ConsoleInputMode> input_mode;
+  if (keys_from_console) input_mode.emplace(input);
+  std::optional<windows::ConsoleDisplay> display;
+  if (display_handle != nullptr) {
+    display.emplace(display_handle, screen, breaks);
+    const bool too_small = !display->large_enough();
+    if (!display->wait_for_size()) return 0;
+    // Keys pressed while the window was too small were not meant as
+    // answers; keys typed ahead of a plain start are.
+    if (too_small && keys_from_console) FlushConsoleInputBuffer(input);
+    display->begin();
+  }
+
+  std::function<void()> before_wait;
+  std::function<void()> resized;
+  if (display) {
+    before_wait = [&display] { display->flush(); };
+    resized = [&display] { display->resized(); };
+  }
+  std::unique_ptr<KeySource> keys;
+  if (keys_from_console)
+    keys = std::make_unique<windows::ConsoleKeys>(input, breaks, before_wait, resized);
+  else
+    keys = std::make_unique<windows::PipeKeys>(input, breaks, before_wait);
+
+  windows::WindowsFileOpener files;
+  RunOutcome outcome;
+  try {
+    outcome = vist::run(screen, *keys, files);
+  } catch (...) {
+    // run() ends every run of the program itself; anything else (memory
+    // running out) still leaves the screen as it stands.
+  }
+
+  if (display) display->finish();
+  if (keys_from_console && screen_to_console && windows::console_closes_with_process())
+    windows::wait_before_closing(input, output, breaks);
+  display.reset();
+  input_mode.reset();
+  keys.reset();
+
+  int status = 0;
+  if (!screen_to_console) {
+    std::string reason;
+    if (!write_output(screen_dump(screen), reason)) {
+      if (!reason.empty()) write_error("vist: cannot write the report: " + reason + "\n");
+      status = 1;
+    }
+  }
+  const std::string explanation = explain_outcome(outcome);
+  if (!explanation.empty()) write_error("vist: " + explanation + "\n");
+  return status;
+}
+
+}  // namespace vist::front_end

@@ -1,0 +1,210 @@
+// vist.exe in a Windows console: wine runs it in an 80x25 pseudo-terminal,
+// into which it renders the console, read back through a terminal emulator.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "console/cp866.h"
+#include "console/screen.h"
+#include "driver/program.h"
+#include "platform/posix/files.h"
+#include "platform/posix/stream_keys.h"
+#include "terminal/pty_terminal.h"
+
+namespace vist {
+namespace {
+
+using testing::PtyTerminal;
+using testing::ShownCell;
+
+const std::string examples = std::string(VIST_SOURCE_DIR) + "/examples";
+const std::string first_question = "ВВЕДИТЕ p(n), p(n+2) И KKK";
+
+// Palette indices of the terminal for the PC colours the report uses.
+constexpr int light_green = 10, light_cyan = 14, yellow = 11;
+
+// The screen the program should leave for these keys: the same run inside
+// this process, the keys from a pipe.
+class FilesIn : public FileOpener {
+ public:
+  explicit FilesIn(std::string dir) : dir_(std::move(dir)) {}
+  std::unique_ptr<InputStream> open(const std::string& name) override {
+    return files_.open(dir_ + "/" + name);
+  }
+
+ private:
+  std::string dir_;
+  PosixFileOpener files_;
+};
+
+Screen expected_screen(const std::string& keys) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  close(fds[1]);
+  Screen screen;
+  PipeKeys source(fds[0]);
+  FilesIn files(examples);
+  run(screen, source, files);
+  close(fds[0]);
+  return screen;
+}
+
+int terminal_colour(int pc) {
+  constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return pc < 8 ? ansi_of_pc[pc] : 8 + ansi_of_pc[pc - 8];
+}
+
+// Cell by cell; the foreground of a blank does not show, so it may be any.
+// Wine draws the console's black background in the terminal's own.
+void expect_shown(const PtyTerminal& term, const Screen& screen) {
+  int wrong = 0;
+  for (int row = 1; row <= Screen::rows; ++row)
+    for (int col = 1; col <= Screen::cols; ++col) {
+      const Cell& want = screen.cell(row, col);
+      const ShownCell got = term.cell(row, col);
+      const std::string glyph = cp866::utf8_of(cp866::to_unicode(want.ch));
+      const bool fg_shows = glyph != " ";
+      const int bg = terminal_colour((want.attr >> 4) & 7);
+      const bool same = got.text == glyph &&
+                        (!fg_shows || got.fg == terminal_colour(want.attr & 15)) &&
+                        (got.bg == bg || (bg == 0 && got.bg == -1));
+      if (!same && ++wrong <= 5)
+        ADD_FAILURE() << "row " << row << " col " << col << ": shows '" << got.text << "' fg "
+                      << got.fg << " bg " << got.bg << ", wants '" << glyph << "' attr "
+                      << int(want.attr);
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+void start_vist(PtyTerminal& term, const std::string& redirect = "") {
+  term.start({"/bin/sh", "-c", "exec \"$0\" \"$1\"" + redirect, VIST_WINE, VIST_WINDOWS_EXE},
+             examples);
+}
+
+bool waits_at(const PtyTerminal& term, int row, int col) {
+  return term.cursor_visible() && term.cursor_row() == row && term.cursor_col() == col;
+}
+
+// Wine's console takes the terminal (no echo, no line editing) a moment
+// after the program has drawn; keys typed before that would be echoed by
+// the terminal itself.
+bool console_has_terminal(const PtyTerminal& term) {
+  return (term.settings().c_lflag & (ECHO | ICANON)) == 0;
+}
+
+// Wine's first start in a fresh prefix takes a few seconds.
+constexpr int start_ms = 30000;
+
+// Started and waiting for the first answer.
+void start_vist_and_wait(PtyTerminal& term) {
+  start_vist(term);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }, start_ms)) << term.row_text(1);
+  ASSERT_TRUE(term.wait_for([&] { return console_has_terminal(term); }));
+}
+
+TEST(VistInAConsole, ADialogueWithEditingEndsInTheReportInColour) {
+  PtyTerminal term(25, 80);
+  start_vist_and_wait(term);
+  EXPECT_EQ(term.row_text(1), first_question);
+
+  term.type("0.35");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 32); }));
+  EXPECT_EQ(term.cell(1, 28).fg, light_cyan);
+  term.type("\x1b[D");  // Left erases
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); }));
+  // A function key, Delete, Tab and a Cyrillic letter do nothing.
+  term.type("\x1bOP");
+  term.type("\x1b[3~");
+  term.type("\t\xd0\xb4 0.2 0x");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 38); })) << term.row_text(1);
+  EXPECT_EQ(term.row_text(1), first_question + " 0.3 0.2 0x");
+  term.type("\x7f");  // Backspace
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 37); }));
+  term.type("\r");
+
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 69); }))
+      << term.row_text(1) << "|" << term.row_text(2) << "|" << term.cursor_row() << ","
+      << term.cursor_col() << " " << term.cursor_visible();
+  term.type("7 7");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 72); }));
+  term.type("\x1b");  // a lone Esc erases the whole answer
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 69); }));
+  term.type("1 9\r");
+  ASSERT_TRUE(term.wait_exit(10000));
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+
+  expect_shown(term, expected_screen("0.35\x1b[D 0.2 0x\x7f\r7 7\x1b"
+                                     "1 9\r"));
+  EXPECT_EQ(term.cell(1, 1).fg, yellow);        // questions
+  EXPECT_EQ(term.cell(2, 69).fg, light_cyan);   // answers
+  EXPECT_EQ(term.cell(4, 3).fg, light_green);   // headings
+  EXPECT_EQ(term.cell(10, 12).fg, light_cyan);  // the chosen contract
+  // Never the alternate screen; the cursor shown again below the report.
+  EXPECT_FALSE(term.alternate_screen_used());
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.cursor_row(), 24);
+  EXPECT_EQ(term.cursor_col(), 1);
+}
+
+TEST(VistInAConsole, CtrlCWhileWaitingForTheFirstAnswerEndsQuietly) {
+  PtyTerminal term(25, 80);
+  start_vist_and_wait(term);
+  term.type("0.3");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); }));
+  term.type("\x03");
+  ASSERT_TRUE(term.wait_exit(10000));
+  ASSERT_TRUE(WIFEXITED(term.wait_status())) << term.wait_status();
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  EXPECT_EQ(term.row_text(1), first_question + " 0.3");
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(term.row_text(row), "") << row;
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.cursor_row(), 2);
+}
+
+TEST(VistInAConsole, WithTheOutputRedirectedTheDialogueIsInTheConsole) {
+  const std::filesystem::path report =
+      std::filesystem::temp_directory_path() / ("vist_wine_report_" + std::to_string(getpid()));
+  PtyTerminal term(25, 80);
+  start_vist(term, " > '" + report.string() + "'");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }, start_ms)) << term.row_text(1);
+  ASSERT_TRUE(term.wait_for([&] { return console_has_terminal(term); }));
+  term.type("0.3 0.2 0\r");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 69); }));
+  term.type("1 9\r");
+  ASSERT_TRUE(term.wait_exit(10000));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  EXPECT_EQ(term.row_text(22).substr(0, 8), "     0.5");  // the report in the console
+  std::ifstream file(report, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  file.close();
+  std::filesystem::remove(report);
+  std::ifstream golden(std::string(VIST_SOURCE_DIR) + "/tests/golden/contract9_system1.txt",
+                       std::ios::binary);
+  std::stringstream expected;
+  expected << golden.rdbuf();
+  EXPECT_EQ(text.str(), expected.str());
+}
+
+TEST(VistInAConsole, ASmallWindowGetsTheMessageAndCtrlCEndsTheWait) {
+  PtyTerminal term(24, 70);
+  start_vist(term);
+  const std::string message = "vist needs a terminal of 80x25; this one is 70x24.";
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).rfind(message, 0) == 0; }, start_ms))
+      << term.row_text(1);
+  term.type("\x03");
+  ASSERT_TRUE(term.wait_exit(10000));
+  ASSERT_TRUE(WIFEXITED(term.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+}
+
+}  // namespace
+}  // namespace vist
