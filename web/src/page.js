@@ -158,13 +158,20 @@ function wire() {
 }
 
 async function start() {
+  // The core is fetched and compiled, and the kept tables read, while the
+  // font loads and the terminal opens.
+  const loading = Promise.all([loadCore(globalThis.createVist), tables.load()]);
+  loading.catch(() => {});
   wire();
   showTables();
   await document.fonts.load(`16px ${FONT}`).catch(() => {});
+  performance.mark('vist-font');
   terminal.open(element('screen'));
   fit();
+  performance.mark('vist-terminal');
   try {
-    [core] = await Promise.all([loadCore(globalThis.createVist), tables.load()]);
+    [core] = await loading;
+    performance.mark('vist-core');
   } catch (error) {
     element('explanation').textContent = `vist cannot run in this browser: ${error?.message ?? error}`;
     element('explanation').hidden = false;
@@ -191,6 +198,14 @@ window.vist = {
   // Milliseconds from the start of navigation to the first question shown.
   get firstQuestionMs() {
     return state.firstQuestionMs;
+  },
+  // What the terminal component shows, in the same form as screenText().
+  shownText: () => {
+    const buffer = terminal.buffer.active;
+    const rows = [];
+    for (let row = 0; row < terminal.rows; row += 1)
+      rows.push(buffer.getLine(buffer.viewportY + row)?.translateToString(true) ?? '');
+    return rows.join('\n');
   },
   newRun: () => startRun(),
   // Resolves once the terminal component has drawn everything sent to it.
