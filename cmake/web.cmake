@@ -12,6 +12,8 @@ target_link_options(vist PRIVATE
   # The key wait is the one place where the run gives the page back control.
   -sASYNCIFY=1
   "-sASYNCIFY_IMPORTS=['vist_page_wait_keys']"
+  # Room for the calls saved at a wait, well beyond the dialogue's depth.
+  -sASYNCIFY_STACK_SIZE=65536
   --js-library=${VIST_WEB_LIBRARY}
   # Its own scope: the generated script has globals of its own (`out`).
   -sMODULARIZE=1
