@@ -39,6 +39,9 @@ const terminal = new Terminal({
 });
 
 const tables = new TableSet(demoTables, new IndexedDbStore(globalThis.indexedDB));
+// The first run starts before the kept tables are read; its keys wait for
+// them, so that no answer can reach a table file before they are in.
+let tablesLoaded = Promise.resolve();
 let core = null;
 
 function fit() {
@@ -73,10 +76,16 @@ async function startRun() {
     keys,
     files: (name) => tables.get(name),
     onScreen: (bytes, text) => {
-      terminal.write(bytes);
       state.text = text;
-      if (state.firstQuestionMs === null && text.startsWith('ВВЕДИТЕ'))
-        state.firstQuestionMs = performance.now();
+      if (state.firstQuestionMs === null && text.startsWith('ВВЕДИТЕ')) {
+        state.firstQuestionMs = -1;
+        // On the screen: taken in by the terminal, then painted.
+        terminal.write(bytes, () =>
+          requestAnimationFrame(() => (state.firstQuestionMs = performance.now())),
+        );
+      } else {
+        terminal.write(bytes);
+      }
     },
   });
   state.keys = null;
@@ -135,7 +144,8 @@ async function loadSelected(input) {
 
 function wire() {
   terminal.onData((data) => {
-    if (state.keys) state.keys.push(data);
+    const keys = state.keys;
+    if (keys) tablesLoaded.then(() => keys.push(data));
     else if (data === '\r') startRun();
   });
   element('screen').addEventListener('click', () => terminal.focus());
@@ -160,18 +170,16 @@ function wire() {
 async function start() {
   // The core is fetched and compiled, and the kept tables read, while the
   // font loads and the terminal opens.
-  const loading = Promise.all([loadCore(globalThis.createVist), tables.load()]);
+  const loading = loadCore(globalThis.createVist);
   loading.catch(() => {});
+  tablesLoaded = tables.load();
   wire();
   showTables();
   await document.fonts.load(`16px ${FONT}`).catch(() => {});
-  performance.mark('vist-font');
   terminal.open(element('screen'));
   fit();
-  performance.mark('vist-terminal');
   try {
-    [core] = await loading;
-    performance.mark('vist-core');
+    core = await loading;
   } catch (error) {
     element('explanation').textContent = `vist cannot run in this browser: ${error?.message ?? error}`;
     element('explanation').hidden = false;
@@ -195,9 +203,10 @@ window.vist = {
   get lastRun() {
     return state.lastRun;
   },
-  // Milliseconds from the start of navigation to the first question shown.
+  // Milliseconds from the start of navigation until the first question was
+  // painted on the screen; null until then.
   get firstQuestionMs() {
-    return state.firstQuestionMs;
+    return state.firstQuestionMs >= 0 ? state.firstQuestionMs : null;
   },
   // What the terminal component shows, in the same form as screenText().
   shownText: () => {
