@@ -62,6 +62,18 @@ function measureCellRatio() {
   return cellRatio;
 }
 
+// The screen's changes from the core: into the terminal, and its text kept.
+function showScreen(bytes, text) {
+  state.text = text;
+  if (state.firstQuestionMs === null && text.startsWith('ВВЕДИТЕ')) {
+    state.firstQuestionMs = -1;
+    // On the screen: taken in by the terminal, then painted.
+    terminal.write(bytes, () => requestAnimationFrame(() => (state.firstQuestionMs = performance.now())));
+  } else {
+    terminal.write(bytes);
+  }
+}
+
 async function startRun() {
   if (state.running || !core) return;
   state.running = true;
@@ -72,22 +84,14 @@ async function startRun() {
   terminal.focus();
   const keys = new KeyQueue();
   state.keys = keys;
-  const result = await core.run({
-    keys,
-    files: (name) => tables.get(name),
-    onScreen: (bytes, text) => {
-      state.text = text;
-      if (state.firstQuestionMs === null && text.startsWith('ВВЕДИТЕ')) {
-        state.firstQuestionMs = -1;
-        // On the screen: taken in by the terminal, then painted.
-        terminal.write(bytes, () =>
-          requestAnimationFrame(() => (state.firstQuestionMs = performance.now())),
-        );
-      } else {
-        terminal.write(bytes);
-      }
-    },
-  });
+  let result;
+  try {
+    result = await core.run({ keys, files: (name) => tables.get(name), onScreen: showScreen });
+  } catch (error) {
+    // The module itself failed and does not recover: the screen stays.
+    result = { how: 'failed', explanation: `vist stopped: ${error?.message ?? error}`, text: state.text };
+    core = null;
+  }
   state.keys = null;
   state.running = false;
   state.lastRun = result;
@@ -95,7 +99,7 @@ async function startRun() {
     element('explanation').textContent = result.explanation;
     element('explanation').hidden = false;
   }
-  element('run-end').hidden = false;
+  element('run-end').hidden = !core;
 }
 
 function showTables() {
