@@ -99,8 +99,8 @@ void BM_format_picture_item(benchmark::State& state) {
   for (auto _ : state) {
     for (const float f : figures) {
       picture.set_picture(value_picture);
-      benchmark::DoNotOptimize(picture.format_picture_item(f));
-      benchmark::DoNotOptimize(picture.format_picture_item(f));
+      benchmark::DoNotOptimize(picture.format_picture_item(vist::Single::exactly(f)));
+      benchmark::DoNotOptimize(picture.format_picture_item(vist::Single::exactly(f)));
     }
   }
   state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(figures.size()));
@@ -110,7 +110,9 @@ BENCHMARK(BM_format_picture_item);
 // The decimal form alone, and the printf path it replaces.
 void BM_decimal_form(benchmark::State& state) {
   for (auto _ : state) {
-    for (const float f : figures) benchmark::DoNotOptimize(vist::decimal_form(f));
+    for (const float f : figures) {
+      benchmark::DoNotOptimize(vist::decimal_form(vist::Single::exactly(f)));
+    }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(figures.size()));
 }
@@ -118,7 +120,9 @@ BENCHMARK(BM_decimal_form);
 
 void BM_decimal_form_reference(benchmark::State& state) {
   for (auto _ : state) {
-    for (const float f : figures) benchmark::DoNotOptimize(vist::detail::decimal_form_reference(f));
+    for (const float f : figures) {
+      benchmark::DoNotOptimize(vist::detail::decimal_form_reference(vist::Single::exactly(f)));
+    }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(figures.size()));
 }
@@ -156,7 +160,7 @@ std::vector<PassFigures> first_system_figures() {
     for (int row = 1; row <= vist::contract_rows; ++row) {
       for (int n = 1; n <= vist::WhistModel::figures_per_row; ++n) {
         passes[static_cast<std::size_t>(file_no - 1)]
-            .t[row - 1][n - 1] = static_cast<float>(files.read_file_number(file_no));
+            .t[row - 1][n - 1] = files.read_file_number(file_no).to_float();
       }
     }
   }

@@ -52,7 +52,7 @@ long double read_back(const std::string& text) {
 }
 
 void check_plain(float value) {
-  const std::string plain = vist::format_number_plain(value);
+  const std::string plain = vist::format_number_plain(vist::Single::exactly(value));
   check(plain.size() >= 3, "plain text too short", value);
   check(plain.front() == (std::signbit(value) && value != 0 ? '-' : ' '), "plain sign position",
         value);
@@ -77,7 +77,7 @@ void check_item(float value, const Item& item, const std::string& text) {
   const long double v = value;
 
   if (field.front() == '%') {
-    std::string plain = vist::format_number_plain(value);
+    std::string plain = vist::format_number_plain(vist::Single::exactly(value));
     if (plain.front() == ' ') plain.erase(0, 1);
     check(field.substr(1) == plain, "overflow text is not the plain text", value);
     // Two integer places, and a minus sign takes one of them: only a value
@@ -113,7 +113,7 @@ void check_picture(float value, const Picture& picture) {
   vist::PictureFormatter formatter;
   formatter.set_picture(picture.text);
   for (std::size_t i = 0; i < picture.count; ++i) {
-    check_item(value, picture.items[i], formatter.format_picture_item(value));
+    check_item(value, picture.items[i], formatter.format_picture_item(vist::Single::exactly(value)));
   }
   check(formatter.picture_position() == 0, "picture position not back at the start", value);
 }

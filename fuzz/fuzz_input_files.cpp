@@ -106,7 +106,7 @@ std::vector<vist::Ext> read_all(vist::testing::MemoryFileOpener& opener, std::si
   for (;;) {
     try {
       const vist::Ext value = files.read_file_number(file_no);
-      check(std::isfinite(value), "a read gave a value that is not finite");
+      check(value.is_finite(), "a read gave a value that is not finite");
       numbers.push_back(value);
       check(numbers.size() <= size, "more numbers than bytes");
     } catch (const vist::RuntimeError& e) {
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t i = 0;
   for (vist::Ext value = 0; flat.next_number(value); ++i) {
     check(i < numbers.size(), "the reader ended before the flat text");
-    check(std::memcmp(&value, &numbers[i], 10) == 0, "a number differs from the flat text's");
+    check(value.bits() == numbers[i].bits(), "a number differs from the flat text's");
   }
   check(i == numbers.size(), "the reader gave more numbers than the flat text");
   read_as_table(opener, numbers);

@@ -167,7 +167,7 @@ void take_values(vist::LineInput& line) {
   bool stuck = false;
   for (int i = 0; i < 300; ++i) {
     const vist::Ext value = line.next_input_number();
-    check(std::isfinite(value), "a value that is not finite");
+    check(value.is_finite(), "a value that is not finite");
     const std::size_t now = line.read_position();
     check(now <= line.input_line().size(), "read position past the line");
     check(now >= position, "read position moved back");

@@ -13,8 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "support/number_parse.h"
 #include "support/arith.h"
+#include "support/ext_testing.h"
+#include "support/number_parse.h"
 
 namespace {
 
@@ -69,19 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vist::ParsedNumber parsed = vist::parse_number(text);
 
   check(parsed.used <= size, "used beyond the text");
-  check(!std::isnan(parsed.value), "value is not a number");
-  check(!(parsed.value == 0 && std::signbit(parsed.value)), "negative zero");
+  check(!parsed.value.is_nan(), "value is not a number");
+  check(!(parsed.value == 0 && parsed.value.signbit()), "negative zero");
 
   vist::Arith arith;
   (void)arith.store(parsed.value);
   const int fault = arith.pending_arith_error();
   check(fault == 0 || fault == vist::error::overflow, "store recorded something but overflow");
-  check(std::isfinite(parsed.value) || fault == vist::error::overflow,
+  check(parsed.value.is_finite() || fault == vist::error::overflow,
         "infinite value stored without overflow");
 
   if (size > 0 && text[0] == '&') {
-    check(parsed.value == std::trunc(parsed.value) && parsed.value >= -32768 &&
-              parsed.value <= 32767,
+    // Whole numbers of 16 bits are exact in a single.
+    const float single = parsed.value.to_float();
+    check(parsed.value == single && single == std::trunc(single) && single >= -32768 &&
+              single <= 32767,
           "radix value is not a 16-bit integer");
     return 0;
   }
@@ -113,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char* end = nullptr;
   const long double expected = std::strtold(c_text.c_str(), &end);
   check(end == c_text.c_str() + c_text.size(), "strtold did not take the whole number");
-  check(parsed.value == expected, "value differs from strtold");
+  check(parsed.value.bits() == vist::testing::native_bits(expected), "value differs from strtold");
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "support/arith.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace vist {
@@ -11,26 +10,10 @@ std::uint32_t Single::bits() const {
   return bits;
 }
 
-Single Arith::store(Ext value) {
-  if (std::isnan(value)) {
-    record(error::illegal_function_call);
-    return Single(0.0F);
-  }
-  // One rounding, straight from extended to single.
-  const auto rounded = static_cast<float>(value);
-  if (std::isinf(rounded)) {
-    record(error::overflow);
-    return Single(0.0F);
-  }
-  return Single(rounded);
-}
-
-Ext Arith::divide(Ext numerator, Ext denominator) {
-  if (denominator == 0) {
-    record(error::division_by_zero);
-    return 0;
-  }
-  return numerator / denominator;
+// What a faulty store leaves: 0, with the fault recorded.
+Single Arith::fault(int error_number) {
+  record(error_number);
+  return Single(0.0F);
 }
 
 void Arith::record(int error_number) {

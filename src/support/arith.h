@@ -1,5 +1,5 @@
 // Exact arithmetic: stored quantities are single precision, every expression
-// is evaluated in x87 extended precision (64-bit significand, round to
+// is evaluated in extended precision (`Ext`: a 64-bit significand, round to
 // nearest even), and a value is rounded once, to single, when it is stored.
 //
 // `Single` is the stored type. It converts implicitly to `Ext`, so any
@@ -10,16 +10,13 @@
 // `pending_arith_error` and reported by `check_statement_end`.
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <limits>
 
 #include "support/errors.h"
+#include "support/ext.h"
 
 namespace vist {
-
-using Ext = long double;
-static_assert(std::numeric_limits<Ext>::digits == 64,
-              "vist needs long double to be the x87 80-bit extended type");
 
 class Single {
  public:
@@ -41,10 +38,24 @@ class Arith {
  public:
   // Rounds to single precision. Beyond the single range records 6; a value
   // that is not a number records 5. A tiny value becomes subnormal or 0.
-  Single store(Ext value);
+  Single store(Ext value) {
+    if (value.is_nan()) [[unlikely]] return fault(error::illegal_function_call);
+    // One rounding, straight from extended to single.
+    const float rounded = value.to_float();
+    if ((std::bit_cast<std::uint32_t>(rounded) & 0x7FFF'FFFF) == 0x7F80'0000) [[unlikely]] {
+      return fault(error::overflow);
+    }
+    return Single(rounded);
+  }
 
   // n / d in extended precision; a zero divisor (0/0 too) records 11.
-  Ext divide(Ext numerator, Ext denominator);
+  Ext divide(Ext numerator, Ext denominator) {
+    if (denominator.is_zero()) [[unlikely]] {
+      record(error::division_by_zero);
+      return 0;
+    }
+    return numerator / denominator;
+  }
 
   // Keeps the first number only.
   void record(int error_number);
@@ -56,6 +67,7 @@ class Arith {
   void check_statement_end(Place place);
 
  private:
+  Single fault(int error_number);
   int pending_ = 0;
 };
 

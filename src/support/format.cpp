@@ -22,20 +22,20 @@ constexpr int kSmallestFieldExponent = -36;
 // --- The reference path: printf's exact digits ------------------------------
 
 // All the decimal digits of a finite, positive `magnitude`, exactly, and the
-// decimal exponent of the first of them. A long double is M x 2^j with M
-// below 2^64; with j < 0 its exact decimal has at most 21 + 0.7 * (-j)
-// significant digits, with j >= 0 at most 0.31 * (j + 64) + 1. Asking printf
-// for at least that many leaves it nothing to round, so the result does not
-// depend on the rounding mode.
-void exact_digits(Ext magnitude, std::string& digits, int& first_exponent) {
+// decimal exponent of the first of them. A single is exact in a double. It
+// is M x 2^j with M below 2^24; with j < 0 its exact decimal has at most
+// 9 + 0.7 * (-j) significant digits, with j >= 0 at most 0.31 * (j + 24) + 1.
+// Asking printf for at least that many leaves it nothing to round, so the
+// result does not depend on the rounding mode.
+void exact_digits(double magnitude, std::string& digits, int& first_exponent) {
   int binary_exponent = 0;
   std::frexp(magnitude, &binary_exponent);
-  const int j = binary_exponent - 64;
-  const int bound = j < 0 ? 22 + (-j) * 7 / 10 : (j + 64) * 31 / 100 + 2;
+  const int j = binary_exponent - 24;
+  const int bound = j < 0 ? 10 + (-j) * 7 / 10 : (j + 24) * 31 / 100 + 2;
   const int precision = bound < 20 ? 20 : bound;
 
   std::string text(static_cast<std::size_t>(precision) + 32, '\0');
-  const int length = std::snprintf(text.data(), text.size(), "%.*Le", precision, magnitude);
+  const int length = std::snprintf(text.data(), text.size(), "%.*e", precision, magnitude);
   text.resize(static_cast<std::size_t>(length));
 
   // text is "d.ddd...de[+-]x".
@@ -131,25 +131,20 @@ struct ExactDecimal {
   int exponent = 0;
 };
 
-// `magnitude` (finite, positive) as an ExactDecimal, when n fits in 128
-// bits. With magnitude = m x 2^j, m odd: for j >= 0 n is m x 2^j itself,
-// for j < 0 it is m x 5^-j, with exponent j. That holds every single value
-// from about 10^-6 up, and every whole one. False when n does not fit.
-bool exact_decimal(Ext magnitude, ExactDecimal& exact) {
-  // The x87 layout: the 64-bit significand, integer bit included, then the
-  // sign and 15 bits of exponent, biased by 16383; subnormals have 0 there
-  // and scale as 1 does.
-  struct {
-    std::uint64_t significand;
-    std::uint16_t sign_exponent;
-  } bits{};
-  constexpr std::size_t kX87Bytes = 10;
-  std::memcpy(&bits, &magnitude, kX87Bytes);
-  std::uint64_t m = bits.significand;
-  const int biased = std::max(bits.sign_exponent & 0x7FFF, 1);
+// The magnitude of a finite, nonzero single as an ExactDecimal, when n fits
+// in 128 bits. With magnitude = m x 2^j, m odd: for j >= 0 n is m x 2^j
+// itself, for j < 0 it is m x 5^-j, with exponent j. That holds every
+// single from about 10^-6 up, and every whole one. False when n does not fit.
+bool exact_decimal(Single value, ExactDecimal& exact) {
+  // The single's fields: 23 bits of fraction and 8 of exponent, biased by
+  // 127; subnormals have 0 there, no integer bit, and scale as 1 does.
+  const std::uint32_t bits = value.bits();
+  const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+  std::uint64_t m = bits & 0x7F'FFFF;
+  if (biased != 0) m |= 0x80'0000;
   const int zeros = std::countr_zero(m);
   m >>= zeros;
-  const int j = biased - 16383 - 63 + zeros;
+  const int j = std::max(biased, 1) - 127 - 23 + zeros;
   const auto width = static_cast<int>(std::bit_width(m));
   if (j >= 0) {
     if (width + j > 128) return false;
@@ -208,18 +203,18 @@ void set_digits(const ExactDecimal& exact, CompactForm& form) {
   form.exponent = exponent;
 }
 
-CompactForm compact_form(Ext value) {
-  if (!std::isfinite(value)) raise_error(error::overflow);
+CompactForm compact_form(Single value) {
+  const float v = value.value();
+  if (!std::isfinite(v)) raise_error(error::overflow);
   CompactForm form;
-  if (value == 0) return form;
-  form.negative = std::signbit(value);
-  const Ext magnitude = std::fabs(value);
+  if (v == 0) return form;
+  form.negative = std::signbit(v);
 
   ExactDecimal exact;
-  if (exact_decimal(magnitude, exact)) {
+  if (exact_decimal(value, exact)) {
     set_digits(exact, form);
   } else {
-    const DecimalForm slow = detail::decimal_form_reference(magnitude);
+    const DecimalForm slow = detail::decimal_form_reference(value);
     slow.digits.copy(form.digits, kSignificantDigits);
     form.size = slow.digits.size();
     form.exponent = slow.exponent;
@@ -292,7 +287,7 @@ std::size_t next_field(std::string_view picture, std::size_t pos) {
 }
 
 // The decimal form a field shows: a tiny magnitude as zero.
-CompactForm field_form(Ext value) {
+CompactForm field_form(Single value) {
   const CompactForm form = compact_form(value);
   const bool tiny = static_cast<int>(form.size) - 1 + form.exponent < kSmallestFieldExponent;
   return tiny ? CompactForm{} : form;
@@ -364,26 +359,27 @@ std::string overflow_text(const CompactForm& form) {
 
 }  // namespace
 
-DecimalForm decimal_form(Ext value) {
+DecimalForm decimal_form(Single value) {
   const CompactForm compact = compact_form(value);
   return DecimalForm{compact.negative, std::string(compact.view()), compact.exponent};
 }
 
-DecimalForm detail::decimal_form_reference(Ext value) {
-  if (!std::isfinite(value)) raise_error(error::overflow);
+DecimalForm detail::decimal_form_reference(Single value) {
+  const double v = value.value();
+  if (!std::isfinite(v)) raise_error(error::overflow);
   DecimalForm form;
-  if (value == 0) {
+  if (v == 0) {
     form.digits = "0";
     return form;
   }
-  form.negative = std::signbit(value);
-  const Ext magnitude = std::fabs(value);
+  form.negative = std::signbit(v);
+  const double magnitude = std::fabs(v);
 
   // 2^52: below it every whole value has at most 16 digits, written exactly.
-  constexpr Ext kExactWholeLimit = 4503599627370496.0L;
+  constexpr double kExactWholeLimit = 4503599627370496.0;
   if (magnitude < kExactWholeLimit && magnitude == std::trunc(magnitude)) {
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%.0Lf", magnitude);
+    const int length = std::snprintf(text, sizeof text, "%.0f", magnitude);
     form.digits.assign(text, static_cast<std::size_t>(length));
     return form;
   }
@@ -407,7 +403,11 @@ DecimalForm detail::decimal_form_reference(Ext value) {
   return form;
 }
 
-std::string format_number_plain(Ext value) { return plain_text(compact_form(value)); }
+std::string format_number_plain(Single value) { return plain_text(compact_form(value)); }
+
+std::string format_number_plain(int whole) {
+  return format_number_plain(Single::exactly(static_cast<float>(whole)));
+}
 
 void PictureFormatter::set_picture(std::string_view picture) {
   if (picture.size() > kMaxPictureLength) raise_error(error::illegal_function_call);
@@ -419,7 +419,7 @@ void PictureFormatter::set_picture(std::string_view picture) {
 // When no field is left after the position (a picture without fields), the
 // item is the literals up to the end, the value is not shown, and the
 // position goes back to 0.
-std::string PictureFormatter::format_picture_item(Ext value) {
+std::string PictureFormatter::format_picture_item(Single value) {
   const std::string_view picture = picture_;
   const std::size_t start = picture_position_;
   const std::size_t field_start = next_field(picture, start);

@@ -20,11 +20,14 @@ struct DecimalForm {
 
 // Whole numbers 1 <= |v| < 2^52 exactly, anything else to 16 significant
 // digits, rounded to nearest even. `value` must be finite.
-DecimalForm decimal_form(Ext value);
+DecimalForm decimal_form(Single value);
 
 // " 7 ", "-3 ", " .5 ", " 1.000000020040877E+020 ". A value that is not
 // finite raises error 6.
-std::string format_number_plain(Ext value);
+std::string format_number_plain(Single value);
+// A whole number below 2^24 in magnitude (a label, an error number or
+// place), which a single holds exactly.
+std::string format_number_plain(int whole);
 
 // One picture statement: set_picture, then one item per figure.
 class PictureFormatter {
@@ -33,7 +36,7 @@ class PictureFormatter {
   void set_picture(std::string_view picture);
   // The literals before the next field (first item only), the value in the
   // field, and the literals after it up to the following field.
-  std::string format_picture_item(Ext value);
+  std::string format_picture_item(Single value);
   std::size_t picture_position() const { return picture_position_; }
 
  private:
@@ -45,7 +48,7 @@ namespace detail {
 // decimal_form by way of printf's exact digits: the slow, plainly correct
 // path, which decimal_form falls back on for values its integer arithmetic
 // cannot hold. Exposed for the tests that check the two agree.
-DecimalForm decimal_form_reference(Ext value);
+DecimalForm decimal_form_reference(Single value);
 }  // namespace detail
 
 }  // namespace vist

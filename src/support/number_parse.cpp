@@ -1,7 +1,8 @@
 #include "support/number_parse.h"
 
-#include <cmath>
 #include <cstdint>
+
+#include "support/power_of_ten.h"
 
 namespace vist {
 
@@ -13,13 +14,7 @@ constexpr std::size_t kMaxMantissaDigits = 18;
 // The exponent digits are read only while their value stays within this;
 // with up to 18 fraction digits it still allows a scale of 306.
 constexpr int kMaxExponent = 324;
-constexpr int kMaxScale = 306;
-// The largest power of ten that is formed exactly.
-constexpr int kMaxExactPower = 18;
-
-// log2(10) rounded to the 64-bit significand, as the x87 loads it.
-constexpr Ext kLog2Of10 = 3.32192809488736234787031942948939017586L;
-
+constexpr int kMaxScale = kMaxPowerOfTen;
 constexpr unsigned kNotADigit = 36;
 
 // Reads forward through the text; never looks past its end.
@@ -50,31 +45,10 @@ unsigned digit_value(char c) {
   return kNotADigit;
 }
 
-// 10^n for 0 <= n <= 18. Every partial product 2^i * 5^i has 5^i < 2^42,
-// so each multiplication is exact.
-Ext exact_power_of_ten(int n) {
-  Ext power = 1;
-  for (int i = 0; i < n; ++i) power *= 10;
-  return power;
-}
-
-// 10^n for larger n, formed as 2^(n * log2 10): the exponent is split into
-// a whole power of two and a fraction in [-0.5, 0.5]. The rounding of
-// n * log2 10 leaves the last bits a little off the exact power of ten;
-// that is the intended result, not something to correct.
-Ext approximate_power_of_ten(int n) {
-  const Ext exponent = static_cast<Ext>(n) * kLog2Of10;
-  const Ext whole = std::round(exponent);
-  return std::ldexp(std::exp2(exponent - whole), static_cast<int>(whole));
-}
-
-// mantissa * 10^scale with one rounding where the power is exact.
+// mantissa * 10^scale: one multiplication or division by the power of ten.
 Ext scale_by_power_of_ten(std::uint64_t mantissa, int scale) {
-  const auto m = static_cast<Ext>(mantissa);
-  const int magnitude = scale < 0 ? -scale : scale;
-  const Ext power = magnitude <= kMaxExactPower
-                        ? exact_power_of_ten(magnitude)
-                        : approximate_power_of_ten(magnitude);
+  const Ext m = mantissa;
+  const Ext power = power_of_ten(scale < 0 ? -scale : scale);
   return scale < 0 ? m / power : m * power;
 }
 
@@ -154,8 +128,9 @@ ParsedNumber parse_radix(Cursor c) {
   }
   if (!any_digit) return not_a_number(c.pos);
 
-  const auto unsigned_value = static_cast<Ext>(word);
-  return {word >= 0x8000 ? unsigned_value - 65536 : unsigned_value, c.pos};
+  // The 16 bits as a signed integer.
+  const auto signed_word = static_cast<std::int16_t>(static_cast<std::uint16_t>(word));
+  return {Ext(signed_word), c.pos};
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "console/scripted_keys.h"
+#include "support/ext_testing.h"
 
 namespace vist {
 namespace {
 
+using testing::ratio;
 using testing::ScriptedKeys;
 
 class LineInputTest : public ::testing::Test {
@@ -33,23 +35,23 @@ TEST_F(LineInputTest, ValuesTakenFromTypedLines) {
     std::vector<Ext> expected;
   };
   const Case cases[] = {
-      {"0.3 0.2 0.1", {0.3L, 0.2L, 0.1L}},
-      {"0.3,0.2,0.1", {0.3L, 0.2L, 0.1L}},
-      {"0.3 , 0.2 ,0.1", {0.3L, 0.2L, 0.1L}},
+      {"0.3 0.2 0.1", {ratio(3, 10), ratio(2, 10), ratio(1, 10)}},
+      {"0.3,0.2,0.1", {ratio(3, 10), ratio(2, 10), ratio(1, 10)}},
+      {"0.3 , 0.2 ,0.1", {ratio(3, 10), ratio(2, 10), ratio(1, 10)}},
       {"", {0, 0, 0}},
-      {"0.3", {0.3L, 0, 0}},
-      {"0.3 0.2 0.1 0.5", {0.3L, 0.2L, 0.1L}},
+      {"0.3", {ratio(3, 10), 0, 0}},
+      {"0.3 0.2 0.1 0.5", {ratio(3, 10), ratio(2, 10), ratio(1, 10)}},
       {"0,3 0,2 0,1", {0, 3, 0}},
       {"1,,7", {1, 0, 7}},
       {",5", {0, 5, 0}},
       {"x 1 2", {0, 0, 0}},
       {"1 x 2", {1, 0, 0}},
-      {"1.5.5", {1.5L, 0.5L, 0}},
+      {"1.5.5", {1.5, 0.5, 0}},
       {"5-3", {5, -3, 0}},
-      {".5 -.25 1E-2", {0.5L, -0.25L, 0.01L}},
+      {".5 -.25 1E-2", {0.5, -0.25, ratio(1, 100)}},
       {"1e3 2D1 &H1F", {1000, 20, 31}},
       {"1E 2 3", {0, 0, 0}},
-      {"1.5! 2", {1.5L, 0, 0}},
+      {"1.5! 2", {1.5, 0, 0}},
   };
   for (const Case& c : cases) {
     keys.type(c.typed).enter();

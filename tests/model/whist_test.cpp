@@ -17,9 +17,9 @@ class WhistModelTest : public ::testing::Test {
   void SetUp() override {
     arith.clear();
     m = WhistModel();
-    m.p_n = arith.store(0.25L);
-    m.p_n2 = arith.store(0.25L);
-    m.kkk = arith.store(0.5L);
+    m.p_n = arith.store(0.25);
+    m.p_n2 = arith.store(0.25);
+    m.kkk = arith.store(0.5);
     for (int row = 1; row <= 4; ++row) set_row(row, worked_row);
     m.compute_q(arith, Place::compute_q);
   }
@@ -237,8 +237,8 @@ TEST(WhistModelQ, ZeroDivisorOfQ) {
 TEST(WhistModelQ, KkkOneMakesQMinusOneAndTheFirstCoefficientDivideByZero) {
   Arith arith;
   WhistModel m;
-  m.p_n2 = arith.store(0.25L);
-  m.kkk = arith.store(1.0L);
+  m.p_n2 = arith.store(0.25);
+  m.kkk = arith.store(1.0);
   for (int n = 1; n <= 11; ++n) m.table_figure(n)[1] = arith.store(worked_row[static_cast<std::size_t>(n - 1)]);
   m.compute_q(arith, Place::compute_q);
   EXPECT_EQ(m.q.value(), -1.0F);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+
+#include "support/ext_testing.h"
 
 namespace vist {
 namespace {
@@ -27,13 +30,13 @@ TEST(Arith, DoubleConstantsStoreToTheirSingleBitPatterns) {
 
 TEST(Arith, ArithmeticOnSinglesIsExtended) {
   Arith arith;
-  const Single third = arith.store(1.0L / 3);
+  const Single third = arith.store(Ext(1) / 3);
   // The product is exact in extended and differs from its single rounding.
   const auto product = third * third;
   static_assert(std::is_same_v<decltype(product), const Ext>);
-  EXPECT_NE(product, static_cast<Ext>(static_cast<float>(product)));
+  EXPECT_NE(product, Ext(product.to_float()));
   // A sum that only extended precision keeps: 2^24 + 1 is not a single.
-  const Single big = arith.store(16777216.0L);
+  const Single big = arith.store(16777216.0);
   EXPECT_EQ((big + 1) - big, 1);
   EXPECT_EQ(arith.store(big + 1).value(), 16777216.0F);
 }
@@ -41,45 +44,45 @@ TEST(Arith, ArithmeticOnSinglesIsExtended) {
 TEST(Arith, StoreRoundsOnceToNearestEven) {
   Arith arith;
   // Halfway between two singles goes to the even one, not up.
-  const Ext halfway = 1 + std::numeric_limits<float>::epsilon() / 2.0L;
+  const Ext halfway = 1 + Ext(std::numeric_limits<float>::epsilon()) / 2;
   EXPECT_EQ(arith.store(halfway).value(), 1.0F);
   // Just above halfway rounds up: a double rounding via double would not.
-  const Ext above = halfway + std::numeric_limits<Ext>::epsilon();
+  const Ext above = halfway + Ext(std::ldexp(1.0, -63));  // one unit of Ext
   EXPECT_EQ(arith.store(above).value(), 1 + std::numeric_limits<float>::epsilon());
 }
 
 TEST(Arith, OverflowOnStoreRecordsSix) {
   Arith arith;
-  const Single s = arith.store(1E39L);
+  const Single s = arith.store(1E39);
   EXPECT_EQ(s.value(), 0.0F);
   EXPECT_EQ(fault_reported_by(arith), 6);
   Arith negative;
-  negative.store(-1E39L);
+  negative.store(-1E39);
   EXPECT_EQ(negative.pending_arith_error(), 6);
 }
 
 TEST(Arith, TinyValuesBecomeSubnormalOrZeroSilently) {
   Arith arith;
-  EXPECT_EQ(arith.store(1E-50L).value(), 0.0F);
-  EXPECT_GT(arith.store(1E-40L).value(), 0.0F);
+  EXPECT_EQ(arith.store(1E-50).value(), 0.0F);
+  EXPECT_GT(arith.store(1E-40).value(), 0.0F);
   EXPECT_EQ(arith.pending_arith_error(), 0);
   EXPECT_NO_THROW(arith.check_statement_end(Place::compute_q));
 }
 
 TEST(Arith, DivisionByZeroRecordsElevenAndZeroByZeroToo) {
-  for (Ext numerator : {1.0L, 0.0L, -3.0L}) {
+  for (Ext numerator : {Ext(1), Ext(0), Ext(-3)}) {
     Arith arith;
     arith.divide(numerator, 0);
     EXPECT_EQ(fault_reported_by(arith), 11) << numerator;
   }
   Arith arith;
-  EXPECT_EQ(arith.divide(1, 4), 0.25L);
+  EXPECT_EQ(arith.divide(1, 4), 0.25);
   EXPECT_EQ(arith.pending_arith_error(), 0);
 }
 
 TEST(Arith, OnlyTheFirstFaultIsKept) {
   Arith arith;
-  arith.store(1E39L);
+  arith.store(1E39);
   arith.divide(1, 0);
   EXPECT_EQ(fault_reported_by(arith), 6);
   arith.clear();
@@ -88,7 +91,7 @@ TEST(Arith, OnlyTheFirstFaultIsKept) {
 
 TEST(Arith, NotANumberRecordsFive) {
   Arith arith;
-  arith.store(std::numeric_limits<Ext>::quiet_NaN());
+  arith.store(Ext::default_nan());
   EXPECT_EQ(arith.pending_arith_error(), 5);
 }
 

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "support/ext_testing.h"
+
 namespace vist {
 namespace {
+
+using testing::ratio;
+using testing::same_bits;
 
 // Parses a copy of `text` held in a heap block of exactly its length, with
 // no terminator, so a read past the end shows up under AddressSanitizer.
@@ -21,14 +24,7 @@ ParsedNumber parse_exact(const std::string& text) {
   return parse_number(std::string_view(buffer.get(), text.size()));
 }
 
-// The 80 bits of an x87 extended value; the padding after them is noise.
-bool same_bits(Ext a, Ext b) { return std::memcmp(&a, &b, 10) == 0; }
-
-std::string show(Ext value) {
-  char out[64];
-  std::snprintf(out, sizeof out, "%.21Lg (%La)", value, value);
-  return out;
-}
+std::string show(Ext value) { return to_string(value); }
 
 struct Case {
   const char* label;
@@ -37,25 +33,25 @@ struct Case {
   std::size_t used;
 };
 
-// Values here are exact, or correctly rounded by the compiler from the same
-// decimal text, so they are compared bit for bit.
+// Values here are exact, or the decimal fraction rounded once, so they are
+// compared bit for bit.
 const Case kExactCases[] = {
-    {"plain fraction", "0.1885", 0.1885L, 6},
+    {"plain fraction", "0.1885", ratio(1885, 10000), 6},
     {"integer", "12", 12, 2},
     {"sign, point and exponent", "-12.5e2", -1250, 7},
-    {"plus and leading point", "+.5", 0.5L, 3},
+    {"plus and leading point", "+.5", 0.5, 3},
     {"trailing point", "5.", 5, 2},
-    {"second point ends it", "1.2.3", 1.2L, 3},
+    {"second point ends it", "1.2.3", ratio(12, 10), 3},
     {"leading zeros", "007", 7, 3},
     {"D exponent", "1d3", 1000, 3},
     {"signed exponent then letter", "2E+3x", 2000, 4},
     {"exponent then letter", "1E5x", 100000, 3},
     {"comma ends it", "1,5", 1, 1},
-    {"type suffix not used", "1.5!", 1.5L, 3},
+    {"type suffix not used", "1.5!", 1.5, 3},
     {"percent not used", "7%", 7, 1},
     {"ampersand not used", "7&", 7, 1},
     {"tab after number", "5\t", 5, 1},
-    {"negative exponent", "25E-1", 2.5L, 5},
+    {"negative exponent", "25E-1", 2.5, 5},
     {"exponent of zero", "3e-0", 3, 4},
     {"fraction digits cancel exponent", "0.125E3", 125, 7},
     {"empty", "", 0, 0},
@@ -117,13 +113,16 @@ TEST(NumberParseTest, TableOfTexts) {
   }
 }
 
+constexpr std::int64_t kTenTo18 = 1'000'000'000'000'000'000;
+
 TEST(NumberParseTest, EighteenDigitsAreExactNineteenAreRefused) {
   const Case cases[] = {
-      {"18 digits", "999999999999999999", 999999999999999999.0L, 18},
-      {"18 digits, odd", "123456789012345678", 123456789012345678.0L, 18},
-      {"18 digits negative", "-100000000000000001", -100000000000000001.0L, 19},
-      {"18 digits behind a point", ".000000000000000001", 1e-18L, 19},
-      {"18 digits across a point", "12345678.9012345678", 12345678.9012345678L, 19},
+      {"18 digits", "999999999999999999", 999999999999999999, 18},
+      {"18 digits, odd", "123456789012345678", 123456789012345678, 18},
+      {"18 digits negative", "-100000000000000001", -100000000000000001, 19},
+      {"18 digits behind a point", ".000000000000000001", ratio(1, kTenTo18), 19},
+      {"18 digits across a point", "12345678.9012345678",
+       ratio(123456789012345678, 10'000'000'000), 19},
       {"19 digits", "1234567890123456789", 0, 19},
       {"19 digits, exponent not looked at", "1234567890123456789E5", 0, 19},
       {"19 digits, bad exponent not looked at", "1234567890123456789E", 0, 19},
@@ -143,40 +142,41 @@ TEST(NumberParseTest, NegativeZeroReadsAsPlusZero) {
   for (const char* text : {"-0", "-0.000", "-0E5", "-.0"}) {
     const ParsedNumber got = parse_exact(text);
     EXPECT_EQ(got.value, 0) << text;
-    EXPECT_FALSE(std::signbit(got.value)) << text;
+    EXPECT_FALSE(got.value.signbit()) << text;
     EXPECT_EQ(got.used, std::strlen(text)) << text;
   }
 }
 
 // Beyond 10^18 the power of ten is formed through log2 10, so its last bits
 // may be off; the value must still be within a few units of the last place.
+// The expected values are doubles, themselves within 2^-53 of the decimal.
 TEST(NumberParseTest, LargeScalesAreCloseToThePowerOfTen) {
   struct Scaled {
     std::string text;
-    Ext expected;
+    double expected;
     std::size_t used;
   };
   const Scaled cases[] = {
-      {"1E306", 1e306L, 5},
-      {"1E-306", 1e-306L, 6},
-      {"1E19", 1e19L, 4},
-      {"1E-19", 1e-19L, 5},
-      {"-4.5E38", -4.5e38L, 7},
-      {"123456789012345678E288", 123456789012345678e288L, 22},
-      {"0.5E-305", 0.5e-305L, 8},
-      {"3E39x", 3e39L, 4},
+      {"1E306", 1e306, 5},
+      {"1E-306", 1e-306, 6},
+      {"1E19", 1e19, 4},
+      {"1E-19", 1e-19, 5},
+      {"-4.5E38", -4.5e38, 7},
+      {"123456789012345678E288", 123456789012345678e288, 22},
+      {"0.5E-305", 0.5e-305, 8},
+      {"3E39x", 3e39, 4},
       // 18 fraction digits allow the largest exponent: a scale of 306.
-      {".000000000000000001E324", 1e306L, 23},
+      {".000000000000000001E324", 1e306, 23},
   };
   for (const Scaled& c : cases) {
     const ParsedNumber got = parse_exact(c.text);
     EXPECT_EQ(got.used, c.used) << c.text;
-    const Ext relative = std::fabs(got.value / c.expected - 1);
-    EXPECT_LT(relative, 1e-15L) << c.text << ": got " << show(got.value);
+    const Ext relative = got.value / c.expected - 1;
+    EXPECT_LT(relative < 0 ? -relative : relative, 1e-15) << c.text << ": got " << show(got.value);
   }
   // The exact powers below the limit are not approximated.
-  EXPECT_TRUE(same_bits(parse_exact("1E18").value, 1e18L));
-  EXPECT_TRUE(same_bits(parse_exact("1E-18").value, 1e-18L));
+  EXPECT_TRUE(same_bits(parse_exact("1E18").value, kTenTo18));
+  EXPECT_TRUE(same_bits(parse_exact("1E-18").value, ratio(1, kTenTo18)));
 }
 
 TEST(NumberParseTest, StopsAtTheEndOfTheView) {
@@ -202,8 +202,12 @@ TEST(NumberParseTest, StopsAtTheEndOfTheView) {
 }
 
 // Where the scale is within 18 the power of ten is exact and the value is
-// rounded once, so it must agree with a correctly rounding strtold.
+// rounded once, so it must agree with a correctly rounding strtold: where
+// long double is the x87's type, the C library's.
 TEST(NumberParseTest, SmallScalesMatchStrtoldBitForBit) {
+#if !VIST_NATIVE_X87
+  GTEST_SKIP() << "long double is not the x87's extended type here";
+#else
   std::mt19937_64 random(20240611);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char letters[] = {'E', 'e', 'D', 'd'};
@@ -238,7 +242,7 @@ TEST(NumberParseTest, SmallScalesMatchStrtoldBitForBit) {
     for (char& c : for_strtold) {
       if (c == 'D' || c == 'd') c = 'e';
     }
-    Ext expected = std::strtold(for_strtold.c_str(), nullptr);
+    Ext expected = testing::from_native(std::strtold(for_strtold.c_str(), nullptr));
     if (expected == 0) expected = 0;  // a zero mantissa reads as +0
 
     const ParsedNumber got = parse_exact(text);
@@ -246,6 +250,7 @@ TEST(NumberParseTest, SmallScalesMatchStrtoldBitForBit) {
     ASSERT_TRUE(same_bits(got.value, expected))
         << text << ": got " << show(got.value) << ", strtold " << show(expected);
   }
+#endif
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(PosixFilesTest, TableFileThroughInputFiles) {
   files.open_input_file(3, "3r4.dat", 128);
   std::vector<Ext> values;
   for (int i = 0; i < 4; ++i) values.push_back(files.read_file_number(3));
-  EXPECT_EQ(values, (std::vector<Ext>{0.5L, 2, 3, 4}));
+  EXPECT_EQ(values, (std::vector<Ext>{0.5, 2, 3, 4}));
   files.close_file(3);
 }
 

@@ -1,0 +1,52 @@
+// The page's side of the web front end: functions the page's script gives
+// the WebAssembly module (web/src/library_vist.js), and the one entry the
+// page calls. Plain C declarations, so that the sources using them build
+// and are checked like any other.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// How a wait for keys ended.
+enum : int {
+  vist_page_keys_ready = 0,    // typed bytes wait to be taken
+  vist_page_keys_timeout = 1,  // `timeout_ms` passed without a byte
+  vist_page_keys_ended = 2,    // no more keys will come: the run is being ended
+};
+
+// Waits until typed bytes wait, `timeout_ms` milliseconds pass (-1: no
+// limit) or the keys end, without blocking the page (the module is built
+// with Asyncify around this import). Returns one of the values above.
+int vist_page_wait_keys(int timeout_ms);
+
+// Moves up to `size` of the waiting bytes (UTF-8, as the terminal component
+// sends them) into `buffer`, in the order typed; returns their count, 0
+// when none wait. Never waits.
+int vist_page_take_keys(std::uint8_t* buffer, int size);
+
+// Drops every byte waiting.
+void vist_page_drop_keys();
+
+// The screen changed: `terminal` holds the ECMA-48 bytes that bring the
+// page's terminal up to date, `text` the whole screen as 25 lines joined by
+// line feeds, each without trailing blanks.
+void vist_page_show(const char* terminal, int terminal_length, const char* text, int text_length);
+
+// The length of the table file `name` (in capitals, NUL-ended), or -1 when
+// the page has no file of that name.
+int vist_page_file_size(const char* name);
+
+// Copies the first `size` bytes of the table file `name` into `buffer`.
+void vist_page_file_read(const char* name, std::uint8_t* buffer, int size);
+
+// The run is over: `how` is "normal", "user_break", "input_ended" or
+// "runtime_error"; `explanation` the words beside a run-time error, or "".
+void vist_page_run_ended(const char* how, const char* explanation, int explanation_length);
+
+// Called by the page: one whole run, the dialogue to the report. Returns
+// when the run is over (as a promise to the page, through Asyncify). Runs
+// never overlap: the page starts the next one after this one has ended.
+int vist_page_run();
+
+}  // extern "C"

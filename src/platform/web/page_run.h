@@ -1,0 +1,23 @@
+// One run in the page: the same run as on a terminal, with the page's keys
+// and table files, its screen sent to the page's terminal component as it
+// changes.
+#pragma once
+
+#include <string>
+
+#include "console/screen.h"
+#include "driver/program.h"
+
+namespace vist {
+
+// The whole run; the page hears of its end through vist_page_run_ended.
+RunOutcome page_run();
+
+// The screen as the page gives it to scripts (window.vist.screenText()):
+// the text the pipe front end prints, without its last line feed.
+std::string page_text(const Screen& screen);
+
+// "normal", "user_break", "input_ended" or "runtime_error".
+const char* run_end_name(RunEnd how);
+
+}  // namespace vist

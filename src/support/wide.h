@@ -1,0 +1,86 @@
+// Exact 64 x 64 -> 128 bit multiplication and 128 / 64 bit division, the
+// two integer steps the extended type needs beyond plain 64-bit arithmetic.
+// Where the compiler has a 128-bit integer the operations use it; the
+// portable forms, on 32-bit halves, give the same results (the tests check
+// the two against each other) for compilers and targets without one.
+#pragma once
+
+#include <cstdint>
+
+namespace vist::wide {
+
+struct Product {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+};
+
+struct Quotient {
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+};
+
+constexpr Product multiply_portable(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kHalf = 0xFFFF'FFFF;
+  const std::uint64_t a_low = a & kHalf;
+  const std::uint64_t a_high = a >> 32;
+  const std::uint64_t b_low = b & kHalf;
+  const std::uint64_t b_high = b >> 32;
+  const std::uint64_t low_low = a_low * b_low;
+  const std::uint64_t high_low = a_high * b_low;
+  const std::uint64_t low_high = a_low * b_high;
+  const std::uint64_t high_high = a_high * b_high;
+  // The middle column: no carry is lost, each term is below 2^32.
+  const std::uint64_t middle = (low_low >> 32) + (high_low & kHalf) + (low_high & kHalf);
+  return {high_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
+          (middle << 32) | (low_low & kHalf)};
+}
+
+// (high:low) / divisor for a normalized divisor (top bit set) and
+// high < divisor, so that the quotient fits in 64 bits: long division in
+// base 2^32 with each quotient digit estimated from the divisor's top
+// half and corrected at most twice (Knuth's algorithm D).
+constexpr Quotient divide_portable(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+  constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
+  constexpr std::uint64_t kHalf = kBase - 1;
+  const std::uint64_t d_high = divisor >> 32;
+  const std::uint64_t d_low = divisor & kHalf;
+
+  // One digit of the quotient of (upper:next) by the divisor, where
+  // upper < divisor: the digit and what remains, below the divisor.
+  auto digit = [&](std::uint64_t upper, std::uint64_t next) {
+    std::uint64_t q = upper / d_high;
+    std::uint64_t r = upper - q * d_high;
+    while (q >= kBase || q * d_low > ((r << 32) | next)) {
+      --q;
+      r += d_high;
+      if (r >= kBase) break;
+    }
+    return Quotient{q, ((upper << 32) | next) - q * divisor};  // wraps to the true rest
+  };
+  const Quotient first = digit(high, low >> 32);
+  const Quotient second = digit(first.remainder, low & kHalf);
+  return {(first.quotient << 32) | second.quotient, second.remainder};
+}
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Native128;  // NOLINT(modernize-use-using)
+
+constexpr Product multiply(std::uint64_t a, std::uint64_t b) {
+  const Native128 p = static_cast<Native128>(a) * b;
+  return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+}
+
+constexpr Quotient divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+  const Native128 n = (static_cast<Native128>(high) << 64) | low;
+  const auto q = static_cast<std::uint64_t>(n / divisor);
+  return {q, low - q * divisor};
+}
+#else
+constexpr Product multiply(std::uint64_t a, std::uint64_t b) { return multiply_portable(a, b); }
+
+constexpr Quotient divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+  return divide_portable(high, low, divisor);
+}
+#endif
+
+}  // namespace vist::wide

@@ -1,0 +1,54 @@
+// The WebAssembly core as scripts/web-build leaves it, loaded under node,
+// and the golden screens and demo tables the whole-run tests share with the
+// terminal build's tests.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { loadCore } from '../../web/src/core.js';
+import { KeyQueue } from '../../web/src/key_queue.js';
+
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+// Where scripts/web-build puts the site (vist.js and vist.wasm at its root).
+export const siteDir = process.env.VIST_WEB_SITE ?? path.join(repoRoot, 'build-web/site');
+
+export const TABLE_NAMES = ['3S4.DAT', '3S3.DAT', '3R4.DAT', '3R3.DAT', '3SN4.DAT', '3SN3.DAT'];
+
+// The golden copy of the demo tables, by name.
+export function goldenTables() {
+  const tables = new Map();
+  for (const name of TABLE_NAMES)
+    tables.set(name, new Uint8Array(readFileSync(path.join(repoRoot, 'tests/golden/tables', name))));
+  return tables;
+}
+
+// A golden screen as screenText() gives it: without the last line feed.
+export function golden(name) {
+  return readFileSync(path.join(repoRoot, 'tests/golden', name), 'utf8').replace(/\n$/, '');
+}
+
+let corePromise = null;
+export function core() {
+  if (!corePromise) {
+    const require = createRequire(import.meta.url);
+    const createVist = require(path.join(siteDir, 'vist.js'));
+    corePromise = loadCore(createVist, { wasmBinary: readFileSync(path.join(siteDir, 'vist.wasm')) });
+  }
+  return corePromise;
+}
+
+// One run with `typed` typed ahead and then the end of the keys (as over a
+// pipe), on `tables` (a Map of name to bytes).
+export async function runTyped(typed, tables = goldenTables(), { end = true } = {}) {
+  const keys = new KeyQueue();
+  keys.push(typed);
+  if (end) keys.end();
+  const screens = [];
+  const result = await (await core()).run({
+    keys,
+    files: (name) => tables.get(name),
+    onScreen: (bytes, text) => screens.push({ bytes, text }),
+  });
+  return { ...result, screens };
+}

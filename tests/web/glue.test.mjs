@@ -1,0 +1,203 @@
+// The page's glue apart from the core: the key queue, the table set and its
+// store, what the page says about the tables, the fitted font size, and the
+// static server.
+import assert from 'node:assert/strict';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { fittedFontSize, MAX_FONT_SIZE, MIN_FONT_SIZE } from '../../web/src/fit.js';
+import { KeyQueue, WAIT_ENDED, WAIT_READY, WAIT_TIMEOUT } from '../../web/src/key_queue.js';
+import { describeTables } from '../../web/src/table_view.js';
+import { MAX_TABLE_BYTES, MemoryStore, SYSTEMS, TABLE_NAMES, TableSet, tableNameOf } from '../../web/src/tables.js';
+import { resolveFile, serve } from '../../web/tools/serve.mjs';
+
+const bytes = (text) => new TextEncoder().encode(text);
+const text = (data) => new TextDecoder().decode(data);
+
+test('key queue: bytes in order, waits that end with a key, a timeout or the end', async () => {
+  const keys = new KeyQueue();
+  const pending = keys.wait(-1);
+  assert.ok(pending instanceof Promise);
+  keys.push('0.3ж');
+  assert.equal(await pending, WAIT_READY);
+  assert.equal(keys.wait(-1), WAIT_READY, 'at once while bytes wait');
+
+  const some = new Uint8Array(2);
+  assert.equal(keys.take(some), 2);
+  assert.equal(text(some), '0.');
+  const rest = new Uint8Array(16);
+  assert.equal(keys.take(rest), 3, 'the UTF-8 bytes of ж count as two');
+  assert.equal(text(rest.subarray(0, 3)), '3ж');
+  assert.equal(keys.take(rest), 0);
+
+  const started = Date.now();
+  assert.equal(await keys.wait(30), WAIT_TIMEOUT);
+  assert.ok(Date.now() - started >= 25);
+
+  keys.push('1');
+  keys.end();
+  assert.equal(keys.wait(-1), WAIT_READY, 'typed keys come before the end');
+  keys.drop();
+  assert.equal(keys.wait(-1), WAIT_ENDED);
+  keys.push('2');
+  assert.equal(keys.waiting, 0, 'nothing is taken after the end');
+
+  const waiting = new KeyQueue();
+  const ends = waiting.wait(5000);
+  waiting.end();
+  assert.equal(await ends, WAIT_ENDED);
+});
+
+test('key queue: a paste beyond the limit is cut at the limit', () => {
+  const keys = new KeyQueue({ limit: 8 });
+  keys.push('12345');
+  keys.push(bytes('67890'));
+  keys.push('x');
+  const all = new Uint8Array(32);
+  assert.equal(text(all.subarray(0, keys.take(all))), '12345678');
+});
+
+const demo = Object.fromEntries(TABLE_NAMES.map((name) => [name, bytes(`demo ${name}\r\n`)]));
+
+test('tables: a loaded file replaces the demo table of its name, in any case; other files are refused', async () => {
+  const tables = new TableSet(demo, new MemoryStore());
+  await tables.load();
+  assert.ok(tables.allDemo);
+  const big = new Uint8Array(MAX_TABLE_BYTES + 1);
+  const { accepted, rejected } = await tables.add([
+    { name: '3s4.dat', bytes: bytes('mine 4') },
+    { name: '3Sn3.Dat', bytes: bytes('mine 3') },
+    { name: '3S5.DAT', bytes: bytes('x') },
+    { name: '3S4.DAT.txt', bytes: bytes('x') },
+    { name: '3R4.DAT', bytes: big },
+  ]);
+  assert.deepEqual(accepted, ['3S4.DAT', '3SN3.DAT']);
+  assert.deepEqual(rejected.map((r) => r.name), ['3S5.DAT', '3S4.DAT.txt', '3R4.DAT']);
+  assert.match(rejected[0].reason, /not a table file name/);
+  assert.match(rejected[2].reason, /too large/);
+  assert.equal(text(tables.get('3S4.DAT')), 'mine 4');
+  assert.equal(text(tables.get('3SN3.DAT')), 'mine 3');
+  assert.equal(text(tables.get('3R4.DAT')), 'demo 3R4.DAT\r\n');
+  assert.equal(tables.get('3s4.dat'), undefined, 'the run asks in capitals');
+  assert.deepEqual(
+    tables.inUse().filter((t) => t.source === 'yours').map((t) => t.name),
+    ['3S4.DAT', '3SN3.DAT'],
+  );
+  for (const [name, expected] of [['3S4.DAT', '3S4.DAT'], ['3sn4.dat', '3SN4.DAT'], ['3S4', null], ['', null], ['../3S4.DAT', null]])
+    assert.equal(tableNameOf(name), expected, name);
+});
+
+test('tables: kept for the next visit, until the demo tables are asked for again', async () => {
+  const store = new MemoryStore();
+  const first = new TableSet(demo, store);
+  await first.load();
+  await first.add([{ name: '3R3.DAT', bytes: bytes('kept') }]);
+
+  const next = new TableSet(demo, store);
+  let changes = 0;
+  next.onChange(() => (changes += 1));
+  await next.load();
+  assert.equal(changes, 1);
+  assert.equal(text(next.get('3R3.DAT')), 'kept');
+  assert.ok(!next.allDemo);
+
+  await next.useDemo();
+  assert.ok(next.allDemo);
+  assert.equal(text(next.get('3R3.DAT')), 'demo 3R3.DAT\r\n');
+  const after = new TableSet(demo, store);
+  await after.load();
+  assert.ok(after.allDemo);
+});
+
+test('tables: a store that fails leaves the tables usable and says why', async () => {
+  const broken = {
+    loadAll: async () => { throw new Error('no IndexedDB'); },
+    save: async () => { throw new Error('quota exceeded'); },
+    clear: async () => { throw new Error('gone'); },
+  };
+  const tables = new TableSet(demo, broken);
+  await tables.load();
+  assert.match(tables.problem, /cannot be kept in this browser \(no IndexedDB\)/);
+  const { accepted } = await tables.add([{ name: '3S3.DAT', bytes: bytes('used anyway') }]);
+  assert.deepEqual(accepted, ['3S3.DAT']);
+  assert.equal(text(tables.get('3S3.DAT')), 'used anyway');
+  assert.match(tables.problem, /used now but cannot be kept.*quota exceeded/);
+});
+
+test('what the page says about the tables in use', async () => {
+  const tables = new TableSet(demo, new MemoryStore());
+  await tables.load();
+  let view = describeTables(tables, SYSTEMS);
+  assert.match(view.summary, /^In use: the demo tables/);
+  assert.deepEqual(view.rows.map((r) => r.tables.map((t) => t.name)), [
+    ['3S4.DAT', '3S3.DAT'], ['3R4.DAT', '3R3.DAT'], ['3SN4.DAT', '3SN3.DAT'],
+  ]);
+
+  await tables.add([{ name: '3r4.dat', bytes: bytes('12345') }]);
+  view = describeTables(tables, SYSTEMS);
+  assert.equal(view.summary, 'In use: your 3R4.DAT; the demo tables for the others.');
+  const rostov = view.rows[1].tables[0];
+  assert.equal(rostov.source, 'yours');
+  assert.match(rostov.note, /^yours, 5 bytes, loaded \d{4}-\d\d-\d\d \d\d:\d\d$/);
+  assert.equal(view.rows[1].tables[1].note, 'demo');
+
+  await tables.add(TABLE_NAMES.map((name) => ({ name, bytes: bytes('x') })));
+  assert.equal(describeTables(tables, SYSTEMS).summary, 'In use: your tables.');
+});
+
+test('the font size fits 80 columns into the width, within bounds', () => {
+  const cases = [
+    // width, cell ratio, size
+    [1040, 0.6, MAX_FONT_SIZE],
+    [480, 0.6, 10],
+    [352, 0.6, 7],
+    [350, 0.6, 7],
+    [100, 0.6, MIN_FONT_SIZE],
+    [0, 0.6, MAX_FONT_SIZE],
+    [500, 0, MAX_FONT_SIZE],
+  ];
+  for (const [width, ratio, size] of cases) assert.equal(fittedFontSize(width, ratio), size, `${width} ${ratio}`);
+  for (let width = 200; width < 1200; width += 7) {
+    const size = fittedFontSize(width, 0.602);
+    assert.ok(size === MIN_FONT_SIZE || size * 0.602 * 80 <= width, `${width}: ${size}`);
+  }
+});
+
+test('static server: the site\'s files with their types, nothing outside it', async () => {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'vist-site-'));
+  try {
+    mkdirSync(path.join(root, 'licenses'));
+    writeFileSync(path.join(root, 'index.html'), '<!doctype html>');
+    writeFileSync(path.join(root, 'vist.wasm'), new Uint8Array([0, 97, 115, 109]));
+    writeFileSync(path.join(root, 'licenses/a.txt'), 'a');
+    writeFileSync(path.join(root, '..', `${path.basename(root)}-secret`), 'secret');
+    for (const [url, file] of [
+      ['/', 'index.html'],
+      ['/vist.wasm?v=1', 'vist.wasm'],
+      ['/licenses/a.txt', 'licenses/a.txt'],
+      ['/licenses/', null],
+      ['/../' + path.basename(root) + '-secret', null],
+      ['/%2e%2e/' + path.basename(root) + '-secret', null],
+      ['/%zz', null],
+      ['/index.html%00.txt', null],
+    ])
+      assert.equal(resolveFile(root, url), file && path.join(root, file), url);
+
+    const server = await serve(root);
+    try {
+      const wasm = await fetch(new URL('vist.wasm', server.url));
+      assert.equal(wasm.status, 200);
+      assert.equal(wasm.headers.get('content-type'), 'application/wasm');
+      assert.equal((await wasm.arrayBuffer()).byteLength, 4);
+      assert.equal((await fetch(new URL('missing.js', server.url))).status, 404);
+      assert.equal((await fetch(server.url, { method: 'POST', body: 'x' })).status, 405);
+    } finally {
+      await server.close();
+    }
+  } finally {
+    rmSync(path.join(root, '..', `${path.basename(root)}-secret`), { force: true });
+    rmSync(root, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,32 @@
+// The functions the WebAssembly core imports from the page
+// (src/platform/web/page.h). Each hands over to `Module.page`, the hooks
+// that web/src/core.js gives the module for the run under way.
+mergeInto(LibraryManager.library, {
+  vist_page_wait_keys: function (timeoutMs) {
+    // A wait the page can answer at once (keys typed ahead) does not unwind.
+    return Asyncify.handleSleep(function (wakeUp) {
+      var outcome = Module['page'].waitKeys(timeoutMs);
+      if (typeof outcome === 'number') wakeUp(outcome);
+      else outcome.then(wakeUp);
+    });
+  },
+  vist_page_take_keys: function (buffer, size) {
+    return Module['page'].takeKeys(HEAPU8.subarray(buffer, buffer + size));
+  },
+  vist_page_drop_keys: function () {
+    Module['page'].dropKeys();
+  },
+  vist_page_show: function (terminal, terminalLength, text, textLength) {
+    Module['page'].show(HEAPU8.slice(terminal, terminal + terminalLength),
+                        UTF8ToString(text, textLength));
+  },
+  vist_page_file_size: function (name) {
+    return Module['page'].fileSize(UTF8ToString(name));
+  },
+  vist_page_file_read: function (name, buffer, size) {
+    Module['page'].readFile(UTF8ToString(name), HEAPU8.subarray(buffer, buffer + size));
+  },
+  vist_page_run_ended: function (how, explanation, explanationLength) {
+    Module['page'].runEnded(UTF8ToString(how), UTF8ToString(explanation, explanationLength));
+  },
+});
