@@ -2,19 +2,37 @@
 // close(2), with their failures turned into run-time error numbers.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "support/input_files.h"
 
 namespace vist {
 
-// Opens regular files only, read only, by the name as given (a bare name is
-// looked up in the current directory). A directory, FIFO or device raises
-// 75, without waiting on it.
+// Opens regular files only, read only. Anything else under a table file's
+// name (a folder, a FIFO, a device, also behind a symbolic link) raises 75
+// without being opened or waited on.
+//
+// Names are looked up in the tables folder given at construction, or in the
+// current folder when it is "". A missing folder raises 76 (path not found)
+// like any missing directory of a path. When the exact name is absent, a
+// file of the folder whose name differs from it only in the case of the
+// letters A to Z is opened instead ("3s4.dat" for "3S4.DAT", as files
+// copied from old PCs often are); of several, the first in byte order.
 class PosixFileOpener : public FileOpener {
  public:
+  PosixFileOpener() = default;
+  explicit PosixFileOpener(std::string tables_folder) : folder_(std::move(tables_folder)) {}
+
   std::unique_ptr<InputStream> open(const std::string& name) override;
+  // The folder joined to the name, in the letter case it was found in.
+  std::string location(const std::string& name) const override;
+
+ private:
+  std::string folder_;
+  std::map<std::string, std::string> found_;  // name -> the path opened instead
 };
 
 // The run-time error number for an errno value of open, read or close:
