@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/posix/stream_keys.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/tty_keys.h"
+#include "platform/run_json.h"
 #include "platform/screen_dump.h"
 
 namespace vist::front_end {
@@ -39,7 +41,7 @@ bool write_output(std::string_view bytes, std::string& reason) {
 
 void write_error(std::string_view text) { write_all(STDERR_FILENO, text); }
 
-int run(const Options& /*options*/) {
+int run(const Options& options) {
   // A reader that goes away early (`vist | head -3`) makes the last write
   // fail instead of ending the process with the terminal still raw.
   std::signal(SIGPIPE, SIG_IGN);
@@ -84,16 +86,21 @@ int run(const Options& /*options*/) {
   else
     keys = std::make_unique<PipeKeys>(STDIN_FILENO, &signals, before_wait);
 
-  PosixFileOpener files;
+  // The tables folder: --tables, else VIST_TABLES, else the current folder.
+  PosixFileOpener files(tables_folder(options, std::getenv("VIST_TABLES")));
+  std::optional<RunOutcome> outcome;
   try {
-    vist::run(screen, *keys, files);
+    outcome = vist::run(screen, *keys, files);
   } catch (...) {
     // run() ends every run of the program itself; anything else (memory
     // running out) still leaves the screen as it stands.
   }
 
   if (display) display->finish();
-  else write_all(STDOUT_FILENO, screen_dump(screen));
+  // --json: the figures instead of the screen's text, or below the screen
+  // on a terminal. Without an outcome there is nothing true to tell.
+  if (options.json) return outcome && write_all(STDOUT_FILENO, run_json(*outcome)) ? 0 : 1;
+  if (!display) write_all(STDOUT_FILENO, screen_dump(screen));
   return 0;
 }
 
