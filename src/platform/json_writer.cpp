@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <system_error>
+
+#include "platform/float_text.h"
 
 namespace vist {
 
@@ -101,9 +104,27 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 JsonWriter& JsonWriter::string(std::string_view text) {
   before_value();
   static constexpr char hex[] = "0123456789abcdef";
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
   out_ += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // Plain characters go in a run at a time.
+    std::size_t end = i;
+    while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+    out_.append(text, i, end - i);
+    if (end == text.size()) break;
+    i = end;
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t length = utf8_sequence(text.substr(i));
+      if (length == 0) {
+        out_ += "\\ufffd";
+        ++i;
+      } else {
+        out_.append(text, i, length);
+        i += length;
+      }
+      continue;
+    }
     if (c == '"' || c == '\\') {
       out_ += '\\';
       out_ += static_cast<char>(c);
@@ -113,23 +134,12 @@ JsonWriter& JsonWriter::string(std::string_view text) {
       out_ += "\\r";
     } else if (c == '\t') {
       out_ += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      // Escaped, so that the document shown on a terminal cannot drive it.
+    } else {
+      // The other control characters, and DEL: escaped, so that the
+      // document shown on a terminal cannot drive it.
       out_ += "\\u00";
       out_ += hex[c >> 4];
       out_ += hex[c & 0xF];
-    } else if (c >= 0x80) {
-      const std::size_t length = utf8_sequence(text.substr(i));
-      if (length == 0) {
-        out_ += "\\ufffd";
-        ++i;
-        continue;
-      }
-      out_.append(text, i, length);
-      i += length;
-      continue;
-    } else {
-      out_ += static_cast<char>(c);
     }
     ++i;
   }
@@ -140,10 +150,7 @@ JsonWriter& JsonWriter::string(std::string_view text) {
 JsonWriter& JsonWriter::number(float value) {
   assert(std::isfinite(value));
   before_value();
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  assert(result.ec == std::errc());
-  out_.append(text, result.ptr);
+  out_ += shortest_text(value);
   return *this;
 }
 

@@ -120,6 +120,7 @@ void end(JsonWriter& json, const RunOutcome& outcome) {
 std::string run_json(const RunOutcome& outcome) {
   const RunRecord& record = outcome.record;
   std::string out;
+  out.reserve(8192);  // a whole run's document is about 6.5 KB
   JsonWriter json(out);
   json.begin_object();
   json.key("version").string(VIST_VERSION);

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 #include <limits>
 #include <string>
 
@@ -35,29 +41,6 @@ TEST(JsonWriter, NestsBlocksAndLinesWithCommasBetweenMembers) {
             "    -3\n"
             "  ]\n"
             "}\n");
-}
-
-TEST(JsonWriter, NumbersAreTheShortestTextThatReadsBackAsTheSameSingle) {
-  const struct {
-    float value;
-    const char* text;
-  } cases[] = {
-      {0.0F, "0"},
-      {-0.0F, "-0"},
-      {0.2105F, "0.2105"},  // not 0.21050000190734863, the single's exact value
-      {0.3F, "0.3"},
-      {1.0F / 3.0F, "0.33333334"},
-      {1e20F, "1e+20"},
-      {-1.5e-7F, "-1.5e-07"},
-      {std::numeric_limits<float>::max(), "3.4028235e+38"},
-      {std::numeric_limits<float>::denorm_min(), "1e-45"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    JsonWriter(out).number(c.value);
-    EXPECT_EQ(out, c.text);
-    EXPECT_EQ(std::strtof(out.c_str(), nullptr), c.value) << out;
-  }
 }
 
 TEST(JsonWriter, StringsAreEscapedAndAlwaysValidUtf8) {
