@@ -17,7 +17,9 @@ __extension__ typedef unsigned __int128 Uint128;  // NOLINT(modernize-use-using)
 
 // A whole number of up to 256 bits, for the singles whose scaled value,
 // bounds and power of ten do not fit 128 bits (the largest need about
-// 2^180). It has just the operations the digit generation uses.
+// 2^180). It has just the operations the digit generation uses, kept out
+// of line: this path is rare, and its code would otherwise be copied into
+// every use.
 class Big {
  public:
   explicit Big(std::uint64_t value = 0) {
@@ -25,7 +27,7 @@ class Big {
     limbs_[1] = static_cast<std::uint32_t>(value >> 32);
   }
 
-  friend Big operator<<(const Big& a, int bits) {
+  [[gnu::noinline]] friend Big operator<<(const Big& a, int bits) {
     Big out;
     const int whole = bits / 32;
     const int rest = bits % 32;
@@ -37,7 +39,7 @@ class Big {
     return out;
   }
 
-  Big& operator*=(std::uint32_t factor) {
+  [[gnu::noinline]] Big& operator*=(std::uint32_t factor) {
     std::uint64_t carry = 0;
     for (std::uint32_t& part : limbs_) {
       const std::uint64_t v = static_cast<std::uint64_t>(part) * factor + carry;
@@ -47,7 +49,7 @@ class Big {
     return *this;
   }
 
-  friend Big operator+(Big a, const Big& b) {
+  [[gnu::noinline]] friend Big operator+(Big a, const Big& b) {
     std::uint64_t carry = 0;
     for (int i = 0; i < count; ++i) {
       const std::uint64_t v = static_cast<std::uint64_t>(a.limb(i)) + b.limb(i) + carry;
@@ -58,7 +60,7 @@ class Big {
   }
 
   // For a >= b.
-  Big& operator-=(const Big& b) {
+  [[gnu::noinline]] Big& operator-=(const Big& b) {
     std::uint32_t borrow = 0;
     for (int i = 0; i < count; ++i) {
       const std::uint64_t v = static_cast<std::uint64_t>(limb(i)) - b.limb(i) - borrow;
@@ -68,7 +70,7 @@ class Big {
     return *this;
   }
 
-  friend std::strong_ordering operator<=>(const Big& a, const Big& b) {
+  [[gnu::noinline]] friend std::strong_ordering operator<=>(const Big& a, const Big& b) {
     for (int i = count - 1; i >= 0; --i) {
       if (a.limb(i) != b.limb(i)) return a.limb(i) <=> b.limb(i);
     }
@@ -231,30 +233,30 @@ std::string shortest_text(float value) {
   const Digits d = tidy(bits_needed < 128 ? Generation<Uint128>(b).digits() : Generation<Big>(b).digits());
   const auto count = static_cast<int>(d.digits.size());
 
-  std::string fixed;
-  if (d.point >= count) {
-    fixed = d.digits + std::string(static_cast<std::size_t>(d.point - count), '0');
-  } else if (d.point > 0) {
-    fixed = d.digits.substr(0, static_cast<std::size_t>(d.point)) + "." +
-            d.digits.substr(static_cast<std::size_t>(d.point));
-  } else {
-    fixed = "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
-  }
-
+  // The two forms' lengths decide which is written.
   const int exponent = d.point - 1;
-  std::string scientific = d.digits.substr(0, 1);
-  if (count > 1) scientific += "." + d.digits.substr(1);
-  const int shown_exponent = exponent < 0 ? -exponent : exponent;
-  scientific += exponent < 0 ? "e-" : "e+";
-  if (shown_exponent < 10) scientific += '0';
-  scientific += std::to_string(shown_exponent);
+  const int magnitude_of_exponent = exponent < 0 ? -exponent : exponent;
+  const int scientific_length =
+      count + (count > 1 ? 1 : 0) + 2 + (magnitude_of_exponent >= 100 ? 3 : 2);
+  const int fixed_length = d.point >= count ? d.point : d.point > 0 ? count + 1 : 2 - d.point + count;
 
-  if (scientific.size() < fixed.size()) return sign + scientific;
-  // Whole and written fixed: its exact digits, as long as the shortest.
-  if (d.point > count && magnitude < 1e19F) {
-    return sign + std::to_string(static_cast<std::uint64_t>(magnitude));
+  std::string out = sign;
+  if (scientific_length < fixed_length) {
+    out += d.digits[0];
+    if (count > 1) out.append(".").append(d.digits, 1);
+    out += exponent < 0 ? "e-" : "e+";
+    if (magnitude_of_exponent < 10) out += '0';
+    out += std::to_string(magnitude_of_exponent);
+  } else if (d.point >= count) {
+    // Whole: its exact digits, as long as the shortest ("67108872", not
+    // the "67108870" that reads back too).
+    out += std::to_string(static_cast<std::uint64_t>(magnitude));
+  } else if (d.point > 0) {
+    out.append(d.digits, 0, static_cast<std::size_t>(d.point)).append(".").append(d.digits, static_cast<std::size_t>(d.point));
+  } else {
+    out.append("0.").append(static_cast<std::size_t>(-d.point), '0').append(d.digits);
   }
-  return sign + fixed;
+  return out;
 }
 
 }  // namespace vist
