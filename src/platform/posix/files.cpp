@@ -124,7 +124,7 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   std::string entry = slash == std::string::npos ? path : path.substr(slash + 1);
-  found_.erase(name);
+  std::erase_if(found_, [&](const auto& found) { return found.first == name; });
 
   // The folder first: missing, or not a folder, is "path not found" as users
   // know it; the name is then looked up in it and nowhere else.
@@ -139,7 +139,7 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
     std::string other = name_in_other_case(dir.get(), entry);
     if (other.empty()) raise_error(error::file_not_found);
     entry = std::move(other);
-    found_[name] = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + entry;
+    found_.emplace_back(name, (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + entry);
     if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) raise_errno(errno);
   }
   if (!S_ISREG(info.st_mode)) raise_error(error::path_file_access_error);
@@ -160,7 +160,9 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
 }
 
 std::string PosixFileOpener::location(const std::string& name) const {
-  if (const auto found = found_.find(name); found != found_.end()) return found->second;
+  for (const auto& [found_name, path] : found_) {
+    if (found_name == name) return path;
+  }
   return joined(folder_, name);
 }
 

@@ -2,10 +2,10 @@
 // close(2), with their failures turned into run-time error numbers.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/input_files.h"
 
@@ -32,7 +32,8 @@ class PosixFileOpener : public FileOpener {
 
  private:
   std::string folder_;
-  std::map<std::string, std::string> found_;  // name -> the path opened instead
+  // Names found in other letter case: the name and the path opened instead.
+  std::vector<std::pair<std::string, std::string>> found_;
 };
 
 // The run-time error number for an errno value of open, read or close:
