@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/cp866.h"
 #include "console/line_input.h"
@@ -29,6 +30,7 @@ class Program {
  public:
   Program(Screen& screen, KeySource& keys, FileOpener& opener)
       : screen_(screen),
+        opener_(opener),
         files_(opener),
         line_(screen, keys),
         out_(screen, keys),
@@ -46,8 +48,10 @@ class Program {
   void end_of_pass();
   void end_run();
   std::string_view file_of(Place place) const;
+  void record_row(int file_no, int last_file_no, int row);
 
   Screen& screen_;
+  FileOpener& opener_;
   InputFiles files_;
   LineInput line_;
   ScreenWriter out_;
@@ -62,6 +66,7 @@ class Program {
   TablePair pair_{};
   int contract_row_ = 1;
   int reading_file_no_ = 0;  // the file whose row is being read
+  RunRecord record_;         // only written, never read by the run
 };
 
 RunOutcome Program::run() {
@@ -78,11 +83,13 @@ RunOutcome Program::run() {
     outcome.error_place = place_number(place);
     outcome.error_number = report_runtime_error(screen_, arith_, e.number(), outcome.error_place);
     outcome.error_file = file_of(place);
+    if (!outcome.error_file.empty()) outcome.error_path = opener_.location(outcome.error_file);
   } catch (const UserBreak& b) {
     outcome.how = b.cause() == UserBreak::Cause::input_ended ? RunEnd::input_ended
                                                               : RunEnd::user_break;
   }
   end_run();
+  outcome.record = std::move(record_);
   return outcome;
 }
 
@@ -116,6 +123,7 @@ void Program::dialogue() {
   model_.p_n2 = arith_.store(line_.next_input_number());
   model_.kkk = arith_.store(line_.next_input_number());
   arith_.check_statement_end(Place::first_answer);
+  record_.first_answer = {model_.p_n, model_.p_n2, model_.kkk};
 
   // The second question is asked again, over itself, until the system is
   // one of the three; the first answers and a defaulted KKK stay.
@@ -124,6 +132,7 @@ void Program::dialogue() {
     system_no_ = arith_.store(line_.next_input_number());
     contract_ = arith_.store(line_.next_input_number());
     arith_.check_statement_end(Place::second_answer);
+    record_.second_answer = {system_no_, contract_};
 
     last_file_no_ = arith_.store(2 * system_no_);
     arith_.check_statement_end(Place::last_file_no);
@@ -136,14 +145,17 @@ void Program::dialogue() {
         break;
       }
     }
+    record_.contract_row = contract_row_;
 
     if (model_.kkk == 0) {
       model_.kkk = arith_.store(contract_row_ == 1 ? kkk_default_contract_7 : kkk_default_higher);
     }
     arith_.check_statement_end(Place::kkk_default);
+    record_.kkk_used = model_.kkk;
 
     if (const auto pair = table_pair(last_file_no_)) {
       pair_ = *pair;
+      record_.system = pair_;
       break;
     }
   }
@@ -180,8 +192,20 @@ void Program::one_row(int file_no, int last_file_no, int row) {
   at_place(Place::row_labels, [&] { report_.draw_row_labels(r); });
   at_place(Place::half_heading, [&] { report_.draw_half_heading(); });
   model_.apply_mo_n_fallback(row);
+  record_row(file_no, last_file_no, row);
   at_place(Place::contract_lines, [&] { report_.draw_contract_lines(r, model_); });
   at_place(Place::contract_headings, [&] { report_.draw_contract_headings(r); });
+}
+
+// The row's figures are final here; later rows never change them.
+void Program::record_row(int file_no, int last_file_no, int row) {
+  const WhistModel& m = model_;
+  PassRecord& pass = file_no == last_file_no - 1 ? record_.four_players : record_.three_players;
+  pass.rows.push_back({6 + row,
+                       {m.p_check_resp[row], m.mo_n1_resp[row], m.k_whist_resp[row],
+                        m.p_n2_prime_resp[row], m.mo_n_resp[row]},
+                       {m.p_check_half[row], m.mo_n1_half[row], m.k_whist_half[row],
+                        m.p_n2_prime_half[row], m.mo_n_half[row]}});
 }
 
 // Row 4 left q at 0; the contract row has no MO(n) again for the next pass.

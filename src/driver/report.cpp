@@ -1,5 +1,8 @@
 #include "driver/report.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "console/cp866.h"
 
 namespace vist {
@@ -17,9 +20,38 @@ constexpr std::string_view contract_heading = "   Kвист     p'(n+2)   MO(n)"
 constexpr std::string_view value_picture = " ##.####        ##.## ";
 constexpr std::string_view contract_picture = "  ##.####   ##.####    ##.##";
 
+// The `index`-th field of a picture: a run of "#" and ".".
+std::string_view picture_field(std::string_view picture, int index) {
+  const auto is_field = [](char c) { return c == '#' || c == '.'; };
+  std::size_t start = 0;
+  for (int field = 0;; ++field) {
+    while (start < picture.size() && !is_field(picture[start])) ++start;
+    std::size_t end = start;
+    while (end < picture.size() && is_field(picture[end])) ++end;
+    if (field == index || end == picture.size()) return picture.substr(start, end - start);
+    start = end;
+  }
+}
+
 std::int16_t screen_row(int row, int offset) { return static_cast<std::int16_t>(row + offset); }
 std::int16_t screen_col(int col) { return static_cast<std::int16_t>(col); }
 }  // namespace
+
+std::string shown_in_field(ReportFigure figure, Single value) {
+  const auto [picture, index] = [figure]() -> std::pair<std::string_view, int> {
+    switch (figure) {
+      case ReportFigure::p_check: return {value_picture, 0};
+      case ReportFigure::mo_n1: return {value_picture, 1};
+      case ReportFigure::k_whist: return {contract_picture, 0};
+      case ReportFigure::p_n2_prime: return {contract_picture, 1};
+      case ReportFigure::mo_n: return {contract_picture, 2};
+    }
+    return {value_picture, 0};
+  }();
+  PictureFormatter field;
+  field.set_picture(picture_field(picture, index));
+  return field.format_picture_item(value);
+}
 
 void ScreenWriter::text(std::string_view cp866) {
   check_break(keys_);

@@ -47,6 +47,15 @@ class ScreenWriter {
   KeySource& keys_;
 };
 
+// The figures the report shows, each in a field of its own picture.
+enum class ReportFigure { p_check, mo_n1, k_whist, p_n2_prime, mo_n };
+
+// `value` in the field of `figure`, exactly as the report shows it there:
+// right-aligned in the field's width, or "%" and its digits when it does
+// not fit (" 0.3000", "  .2500", "%123.4567"). The same for a figure the
+// screen shows only for the entered contract.
+std::string shown_in_field(ReportFigure figure, Single value);
+
 class Report {
  public:
   explicit Report(ScreenWriter& out);

@@ -7,9 +7,9 @@ namespace vist {
 namespace {
 constexpr int record_length = 128;
 constexpr std::array<TablePair, 3> pairs{{
-    {{1, "3S4.DAT"}, {2, "3S3.DAT"}},    // СОЧИ/ЛЕНИНГРАД
-    {{3, "3R4.DAT"}, {4, "3R3.DAT"}},    // РОСТОВ
-    {{5, "3SN4.DAT"}, {6, "3SN3.DAT"}},  // СОЧИ С НДГ
+    {{1, "3S4.DAT"}, {2, "3S3.DAT"}, "Сочи/Ленинград"},
+    {{3, "3R4.DAT"}, {4, "3R3.DAT"}, "Ростов"},
+    {{5, "3SN4.DAT"}, {6, "3SN3.DAT"}, "Сочи с НДГ"},
 }};
 }  // namespace
 

@@ -21,6 +21,7 @@ struct TableFile {
 struct TablePair {
   TableFile four_player;
   TableFile three_player;
+  std::string_view system_name;  // UTF-8, as players write it: "Ростов"
 };
 
 // The pair for last_file_no = 2 x system_no: 2, 4 or 6; nothing otherwise.

@@ -7,7 +7,8 @@ namespace vist {
 std::string explain_outcome(const RunOutcome& outcome) {
   if (outcome.how != RunEnd::runtime_error) return {};
   std::string meaning(error_meaning(outcome.error_number));
-  if (!outcome.error_file.empty()) meaning += (meaning.empty() ? "" : ": ") + outcome.error_file;
+  const std::string& file = outcome.error_path.empty() ? outcome.error_file : outcome.error_path;
+  if (!file.empty()) meaning += (meaning.empty() ? "" : ": ") + file;
   std::string text = "error " + std::to_string(outcome.error_number);
   if (!meaning.empty()) text += " (" + meaning + ")";
   return text + " at pgm-ctr: " + std::to_string(outcome.error_place);

@@ -9,8 +9,8 @@
 namespace vist {
 
 // "error 53 (file not found: 3S4.DAT) at pgm-ctr: 90", the file named when
-// the failing statement worked on one; "" for a run that did not end with
-// an error.
+// the failing statement worked on one, by its path when the opener gave one
+// ("/home/me/tables/3S4.DAT"); "" for a run that did not end with an error.
 std::string explain_outcome(const RunOutcome& outcome);
 
 }  // namespace vist

@@ -15,7 +15,8 @@ Options parse_options(const std::vector<std::string_view>& arguments) {
     options.problem = std::move(problem);
     return options;
   };
-  for (const std::string_view arg : arguments) {
+  for (auto next = arguments.begin(); next != arguments.end(); ++next) {
+    const std::string_view arg = *next;
     if (arg == "-h" || arg == "--help") {
       options.action = Options::Action::help;
       return options;
@@ -24,13 +25,35 @@ Options parse_options(const std::vector<std::string_view>& arguments) {
       options.action = Options::Action::version;
       return options;
     }
+    if (arg == "--json") {
+      options.json = true;
+      continue;
+    }
+    if (arg == "--tables" || arg.starts_with("--tables=")) {
+      std::string_view folder;
+      if (arg == "--tables") {
+        if (++next == arguments.end()) return refuse("option '--tables' needs a folder");
+        folder = *next;
+      } else {
+        folder = arg.substr(arg.find('=') + 1);
+      }
+      if (folder.empty()) return refuse("option '--tables' needs a folder, not an empty name");
+      options.tables = folder;
+      continue;
+    }
     if (arg.starts_with("-") && arg.size() > 1) return refuse("unrecognised option '" + std::string(arg) + "'");
     return refuse("unexpected argument '" + std::string(arg) + "'");
   }
   return options;
 }
 
-std::string usage_text() { return "usage: vist [--help | --version]\n"; }
+std::string tables_folder(const Options& options, const char* environment_value) {
+  if (!options.tables.empty()) return options.tables;
+  if (environment_value != nullptr) return environment_value;
+  return {};
+}
+
+std::string usage_text() { return "usage: vist [--json] [--tables DIR] [--help | --version]\n"; }
 
 std::string help_text() {
   return usage_text() +
@@ -52,10 +75,17 @@ std::string help_text() {
          "\n"
          "Ctrl+C ends the run. Exit status: 0 however a run ends (a run-time error\n"
          "is shown on the screen and explained on standard error); 1 when the\n"
-         "report, the help or the version cannot be written; 2 for a bad option.\n"
+         "report, the help or the version cannot be written; 2 for a bad option; see\n"
+         "vist(1) for more.\n"
          "\n"
-         "  -h, --help     show this help and exit\n"
-         "  --version      show the version and exit\n";
+         "  --json          when the run ends, write every figure of both passes as\n"
+         "                  one JSON document to standard output instead of the\n"
+         "                  screen's text (on a terminal: below the screen)\n"
+         "  --tables DIR    read the table files from DIR instead of the current\n"
+         "                  folder (also --tables=DIR; the environment variable\n"
+         "                  VIST_TABLES does the same, the option wins)\n"
+         "  -h, --help      show this help and exit\n"
+         "  --version       show the version and exit\n";
 }
 
 std::string version_text() { return std::string("vist ") + VIST_VERSION + "\n"; }

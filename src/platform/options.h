@@ -13,9 +13,20 @@ struct Options {
   Action action = Action::run;
   // For bad_usage: what is wrong, in words ("unrecognised option '--x'").
   std::string problem;
+  // --json: every figure as one JSON document on standard output when the
+  // run ends, instead of the text of the screen.
+  bool json = false;
+  // --tables DIR (or --tables=DIR): where the table files are; "" when not
+  // given. The last one given counts.
+  std::string tables;
 };
 
 Options parse_options(const std::vector<std::string_view>& arguments);
+
+// The folder of the table files: --tables, else the environment variable
+// VIST_TABLES (`environment_value`, null when unset), else "" for the
+// current folder. An empty VIST_TABLES counts as unset.
+std::string tables_folder(const Options& options, const char* environment_value);
 
 // The one-line usage, the whole help text and the version line, each
 // ending in a line feed.

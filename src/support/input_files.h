@@ -31,6 +31,9 @@ class FileOpener {
  public:
   virtual ~FileOpener() = default;
   virtual std::unique_ptr<InputStream> open(const std::string& name) = 0;
+  // The file that open(name) opened or looked for, as a user would name it
+  // in a message: with its folder, in the letter case it was found in.
+  virtual std::string location(const std::string& name) const { return name; }
 };
 
 class InputFiles {

@@ -8,6 +8,7 @@
 
 #include "console/cp866.h"
 #include "console/scripted_keys.h"
+#include "driver/report.h"
 #include "support/memory_files.h"
 
 namespace vist {
@@ -361,6 +362,197 @@ TEST_F(RunTest, KeysThatRunOutEndTheRunLikeABreak) {
   keys.type("0.3 0.2 0").enter();
   EXPECT_EQ(run_it(), RunEnd::input_ended);
   EXPECT_EQ(line(2), "СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1)");
+}
+
+
+// The run record: what the run took and worked out, beside the screen.
+
+float value(const Single& s) { return s.value(); }
+
+TEST_F(RunTest, TheRecordHoldsTheAnswersAndEveryRowOfBothPasses) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  files.add_file("3S3.DAT", repeat(worked_row, 2) + "2,1,2,0,4,1.5,1,0,2,3,3\r\n" + worked_row);
+  keys.type("0.25 0.25 0.5").enter().type("1 9").enter();
+  ASSERT_EQ(run_it(), RunEnd::normal);
+  const RunRecord& r = outcome.record;
+
+  ASSERT_TRUE(r.first_answer && r.second_answer && r.kkk_used && r.system && r.contract_row);
+  EXPECT_EQ(value(r.first_answer->kkk), 0.5F);
+  EXPECT_EQ(value(r.second_answer->system_no), 1.0F);
+  EXPECT_EQ(value(r.second_answer->contract), 9.0F);
+  EXPECT_EQ(*r.contract_row, 3);
+  EXPECT_EQ(r.system->four_player.name, "3S4.DAT");
+  EXPECT_EQ(r.system->system_name, "Сочи/Ленинград");
+  ASSERT_EQ(r.four_players.rows.size(), 4u);
+  ASSERT_EQ(r.three_players.rows.size(), 4u);
+  EXPECT_EQ(r.four_players.players, 4);
+  EXPECT_EQ(r.three_players.players, 3);
+
+  // Every row, not only the entered contract's, after the corrections and
+  // the fallback: the half-responsible row 1 by the first-row correction,
+  // row 2 by the lower bound, row 3 by the upper bound.
+  const RowRecord& row1 = r.four_players.rows[0];
+  EXPECT_EQ(row1.contract, 7);
+  EXPECT_EQ(value(row1.responsible.k_whist), 0.625F);
+  EXPECT_EQ(value(row1.responsible.p_n2_prime), 0.0625F);
+  EXPECT_EQ(value(row1.responsible.mo_n), 2.0F);  // the fallback: MO(n+1)
+  EXPECT_EQ(value(row1.half_responsible.k_whist), 0.375F);
+  EXPECT_EQ(value(row1.half_responsible.p_n2_prime), 0.0F);
+  EXPECT_EQ(value(row1.half_responsible.mo_n), 2.625F);
+  EXPECT_EQ(value(row1.half_responsible.mo_n1), 2.5F);
+  EXPECT_EQ(value(r.four_players.rows[1].half_responsible.k_whist), 0.5F);
+  EXPECT_EQ(value(r.four_players.rows[1].half_responsible.mo_n), 2.25F);
+  const RowFigures& four_9 = r.four_players.rows[2].responsible;
+  EXPECT_EQ(value(four_9.k_whist), 1.0F);
+  EXPECT_EQ(value(four_9.mo_n), 1.25F);
+  // The three-player contract row is rebuilt after the end-of-pass reset.
+  const RowFigures& three_9 = r.three_players.rows[2].responsible;
+  EXPECT_EQ(value(three_9.mo_n1), 1.75F);
+  EXPECT_EQ(value(three_9.k_whist), 0.75F);
+  EXPECT_EQ(value(three_9.p_n2_prime), 0.125F);
+  EXPECT_EQ(value(three_9.mo_n), 1.75F);
+  EXPECT_EQ(r.three_players.rows[3].contract, 10);
+}
+
+// Each figure through its field is what the screen shows there: the value
+// lines of every row, the contract lines of the entered contract.
+void expect_record_shows_as_screen(const Screen& screen, const RunRecord& r, const char* what) {
+  const auto cells = [&](int row, int col, int count) {
+    std::string text;
+    for (int c = col; c < col + count; ++c) text.push_back(static_cast<char>(screen.cell(row, c).ch));
+    return text;
+  };
+  // As long as the text: a figure too wide for its field runs on to the right.
+  const auto expect_at = [&](ReportFigure figure, Single v, int row, int col, int contract) {
+    const std::string shown = shown_in_field(figure, v);
+    EXPECT_EQ(shown, cells(row, col, static_cast<int>(shown.size()))) << what << " contract " << contract;
+  };
+  for (const PassRecord* pass : {&r.four_players, &r.three_players}) {
+    const int base = pass->players == 4 ? 6 : 40;
+    ASSERT_EQ(pass->rows.size(), 4u) << what;
+    for (const RowRecord& row : pass->rows) {
+      const int index = row.contract - 6;
+      for (const auto& [variant, offset] :
+           {std::pair{&row.responsible, 7}, std::pair{&row.half_responsible, 14}}) {
+        expect_at(ReportFigure::p_check, variant->p_check, index + offset, base + 5, row.contract);
+        expect_at(ReportFigure::mo_n1, variant->mo_n1, index + offset, base + 20, row.contract);
+      }
+      if (index != *r.contract_row) continue;
+      for (const auto& [variant, screen_row] :
+           {std::pair{&row.responsible, 22}, std::pair{&row.half_responsible, 23}}) {
+        expect_at(ReportFigure::k_whist, variant->k_whist, screen_row, base - 1, row.contract);
+        expect_at(ReportFigure::p_n2_prime, variant->p_n2_prime, screen_row, base + 9, row.contract);
+        expect_at(ReportFigure::mo_n, variant->mo_n, screen_row, base + 20, row.contract);
+      }
+    }
+  }
+}
+
+TEST_F(RunTest, EveryRecordedFigureShowsAsTheScreenShowsIt) {
+  const struct {
+    const char* first_answer;
+    const char* second_answer;
+    const char* row;
+  } cases[] = {
+      {"0.25 0.25 0.5", "1 9", "2,1,2,0,4,0,1,0,2,3,3"},
+      {"0.25 0.25 0.5", "1 7", "2,1,2,0,4,0,1,0,2,3,3"},
+      {"0.3 0.2 0", "1 10", "2,1,2,0,4,9,1,9,9,3,3"},
+      {"0.25 0.25 0.5", "1 8", "-2,-1,2,0,4,0,-1,0,-2,3,3"},  // negative figures
+      // MO(n+1) too wide for its field: "%" and its digits, from the
+      // field's first column on.
+      {"0.25 0.25 0.5", "1 8", "300,1,2,0,4,0,1,0,2,3,3"},
+  };
+  for (const auto& c : cases) {
+    Screen fresh;
+    ScriptedKeys typed;
+    MemoryFileOpener tables;
+    tables.add_file("3S4.DAT", repeat(std::string(c.row) + "\r\n", 4));
+    tables.add_file("3S3.DAT", repeat(std::string(c.row) + "\r\n", 4));
+    typed.type(c.first_answer).enter().type(c.second_answer).enter();
+    const RunOutcome ended = run(fresh, typed, tables);
+    ASSERT_EQ(ended.how, RunEnd::normal) << c.row;
+    expect_record_shows_as_screen(fresh, ended.record, c.second_answer);
+  }
+}
+
+TEST_F(RunTest, ARetriedSystemRecordsTheLastAnswerAndTheDefaultedKkk) {
+  files.add_file("3S4.DAT", repeat(worked_row, 4));
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.3 0.2 0").enter().type("4   7").enter().type("1 9").enter();
+  ASSERT_EQ(run_it(), RunEnd::normal);
+  const RunRecord& r = outcome.record;
+  EXPECT_EQ(value(r.first_answer->kkk), 0.0F);  // as typed
+  EXPECT_EQ(r.kkk_used->bits(), 0x3E410625u);    // 0.1885, from the rejected contract 7
+  EXPECT_EQ(value(r.second_answer->system_no), 1.0F);
+  EXPECT_EQ(*r.contract_row, 3);
+}
+
+// A run that ends early records only what it got to: a row counts once its
+// figures are final (after the fallback).
+TEST_F(RunTest, AnEarlyEndRecordsOnlyWhatCameBeforeIt) {
+  struct Case {
+    const char* what;
+    std::string four_player_file;
+    std::string keys;
+    int break_at_row;  // a break once the check value of this screen row stands; 0 none
+    RunEnd how;
+    bool first_answer, second_answer, system;
+    std::size_t four_rows, three_rows;
+  };
+  const Case cases[] = {
+      {"43 numbers", repeat(worked_row, 3) + "2,1,2,0,4,0,1,0,2,3\r\n", "0.25 0.25 0.5\n1 7\n", 0,
+       RunEnd::runtime_error, true, true, true, 3, 0},
+      {"break in row 2", repeat(worked_row, 4), "0.25 0.25 0.5\n1 9\n", 9, RunEnd::user_break, true,
+       true, true, 1, 0},
+      {"keys run out", repeat(worked_row, 4), "0.3 0.2 0\n", 0, RunEnd::input_ended, true, false,
+       false, 0, 0},
+      {"rejected system, then keys run out", repeat(worked_row, 4), "0.3 0.2 0\n4 7\n", 0,
+       RunEnd::input_ended, true, true, false, 0, 0},
+      {"typed overflow", repeat(worked_row, 4), "1E39 0.2 0\n1 7\n", 0, RunEnd::runtime_error, false,
+       false, false, 0, 0},
+      {"missing four-player file", "", "0.3 0.2 0\n1 9\n", 0, RunEnd::runtime_error, true, true, true,
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    Screen fresh;
+    ScriptedKeys typed;
+    MemoryFileOpener tables;
+    if (!c.four_player_file.empty()) tables.add_file("3S4.DAT", c.four_player_file);
+    tables.add_file("3S3.DAT", repeat(worked_row, 4));
+    for (char ch : c.keys) {
+      if (ch == '\n') typed.enter();
+      else typed.type(std::string(1, ch));
+    }
+    if (c.break_at_row != 0) typed.break_when([&] { return fresh.cell(c.break_at_row, 17).ch != ' '; });
+    const RunOutcome ended = run(fresh, typed, tables);
+    const RunRecord& r = ended.record;
+    EXPECT_EQ(ended.how, c.how) << c.what;
+    EXPECT_EQ(r.first_answer.has_value(), c.first_answer) << c.what;
+    EXPECT_EQ(r.second_answer.has_value(), c.second_answer) << c.what;
+    EXPECT_EQ(r.kkk_used.has_value(), c.second_answer) << c.what;
+    EXPECT_EQ(r.system.has_value(), c.system) << c.what;
+    EXPECT_EQ(r.four_players.rows.size(), c.four_rows) << c.what;
+    EXPECT_EQ(r.three_players.rows.size(), c.three_rows) << c.what;
+  }
+}
+
+// An opener that knows where its files are, like one with a tables folder.
+class FolderOpener : public MemoryFileOpener {
+ public:
+  std::string location(const std::string& name) const override { return "/tables/" + name; }
+};
+
+TEST(RunOutcomeTest, AnErrorWithAFileNamesWhereTheOpenerLooked) {
+  Screen screen;
+  ScriptedKeys keys;
+  FolderOpener files;
+  files.add_file("3S4.DAT", "1 2 3");
+  files.add_file("3S3.DAT", repeat(worked_row, 4));
+  keys.type("0.3 0.2 0").enter().type("1 9").enter();
+  const RunOutcome ended = run(screen, keys, files);
+  EXPECT_EQ(ended.error_number, 62);
+  EXPECT_EQ(ended.error_file, "3S4.DAT");
+  EXPECT_EQ(ended.error_path, "/tables/3S4.DAT");
 }
 
 }  // namespace

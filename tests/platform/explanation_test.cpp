@@ -2,19 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace vist {
 namespace {
+
+RunOutcome ended(RunEnd how, int number = 0, int place = 0, std::string file = "",
+                 std::string path = "") {
+  RunOutcome outcome;
+  outcome.how = how;
+  outcome.error_number = number;
+  outcome.error_place = place;
+  outcome.error_file = std::move(file);
+  outcome.error_path = std::move(path);
+  return outcome;
+}
 
 TEST(ExplainOutcome, NamesTheMeaningAndTheFile) {
   const struct {
     RunOutcome outcome;
     const char* text;
   } cases[] = {
-      {{RunEnd::runtime_error, 53, 90, "3S4.DAT"}, "error 53 (file not found: 3S4.DAT) at pgm-ctr: 90"},
-      {{RunEnd::runtime_error, 11, 120, ""}, "error 11 (division by zero) at pgm-ctr: 120"},
-      {{RunEnd::runtime_error, 6, 130, "3R3.DAT"}, "error 6 (overflow: 3R3.DAT) at pgm-ctr: 130"},
-      {{RunEnd::normal, 0, 0, ""}, ""},
-      {{RunEnd::user_break, 0, 0, ""}, ""},
+      {ended(RunEnd::runtime_error, 53, 90, "3S4.DAT"), "error 53 (file not found: 3S4.DAT) at pgm-ctr: 90"},
+      {ended(RunEnd::runtime_error, 11, 120), "error 11 (division by zero) at pgm-ctr: 120"},
+      {ended(RunEnd::runtime_error, 6, 130, "3R3.DAT"), "error 6 (overflow: 3R3.DAT) at pgm-ctr: 130"},
+      // Where the opener looked, when it knows: the folder of the tables,
+      // or the letter case the file was found in.
+      {ended(RunEnd::runtime_error, 76, 90, "3S4.DAT", "/no/such/tables/3S4.DAT"),
+       "error 76 (path not found: /no/such/tables/3S4.DAT) at pgm-ctr: 90"},
+      {ended(RunEnd::runtime_error, 62, 130, "3R3.DAT", "old/3r3.dat"),
+       "error 62 (input past end of file: old/3r3.dat) at pgm-ctr: 130"},
+      {ended(RunEnd::normal), ""},
+      {ended(RunEnd::user_break), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(explain_outcome(c.outcome), c.text);
 }

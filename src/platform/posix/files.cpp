@@ -1,5 +1,6 @@
 #include "platform/posix/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -8,6 +9,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/posix/signals.h"
 #include "support/errors.h"
@@ -18,20 +22,64 @@ namespace {
 
 [[noreturn]] void raise_errno(int errno_value) { raise_error(file_error_number(errno_value)); }
 
-// A name that is not there is "file not found" when its directory exists and
-// "path not found" when the directory is missing, as users know them.
-[[noreturn]] void raise_open_error(const std::string& name, int errno_value) {
-  if (errno_value == ENOENT) {
-    const auto slash = name.rfind('/');
-    if (slash != std::string::npos) {
-      const std::string directory = name.substr(0, slash == 0 ? 1 : slash);
-      struct stat info {};
-      if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        raise_error(error::path_not_found);
-      }
+// A descriptor closed on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int open_retrying(int dir_fd, const char* name, int flags) {
+  int fd = -1;
+  do {
+    fd = ::openat(dir_fd, name, flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty() || name.starts_with('/')) return name;
+  return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of the folder that differs from `name` only in the case of A to
+// Z, the first in byte order; "" when there is none or the folder cannot be
+// listed. Entry names never hold a '/', so the match stays in the folder.
+std::string name_in_other_case(int dir_fd, const std::string& name) {
+  const int list_fd = open_retrying(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return {};
+  DIR* const dir = ::fdopendir(list_fd);
+  if (dir == nullptr) {
+    ::close(list_fd);
+    return {};
+  }
+  std::string best;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view candidate = entry->d_name;
+    if (candidate != name && equal_ignoring_case(candidate, name) &&
+        (best.empty() || candidate < best)) {
+      best = candidate;
     }
   }
-  raise_errno(errno_value);
+  ::closedir(dir);
+  return best;
 }
 
 class PosixInputStream : public InputStream {
@@ -76,23 +124,50 @@ class PosixInputStream : public InputStream {
 }  // namespace
 
 std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
-  // O_NONBLOCK so that a FIFO under a table file's name cannot hang the open;
-  // it is refused below and the flag cleared for a regular file.
-  int fd = -1;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raise_open_error(name, errno);
+  const std::string path = joined(folder_, name);
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string entry = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::erase_if(found_, [&](const auto& found) { return found.first == name; });
+
+  // The folder first: missing, or not a folder, is "path not found" as users
+  // know it; the name is then looked up in it and nowhere else.
+  const Descriptor dir(open_retrying(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) raise_error(errno == ENOENT ? error::path_not_found : file_error_number(errno));
+
+  // Looked at before it is opened, so that a device or FIFO under the name
+  // is never opened at all (opening some has effects of its own).
+  struct stat info {};
+  if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) {
+    if (errno != ENOENT) raise_errno(errno);
+    std::string other = name_in_other_case(dir.get(), entry);
+    if (other.empty()) raise_error(error::file_not_found);
+    entry = std::move(other);
+    found_.emplace_back(name, (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + entry);
+    if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) raise_errno(errno);
+  }
+  if (!S_ISREG(info.st_mode)) raise_error(error::path_file_access_error);
+
+  // O_NONBLOCK and O_NOCTTY in case the name was swapped for a FIFO or a
+  // terminal since: the open neither hangs nor takes a terminal over.
+  const int fd = open_retrying(dir.get(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) raise_errno(errno);
   // Owns fd from here on, so every failure below closes it.
   auto stream = std::make_unique<PosixInputStream>(fd, signals_);
 
-  struct stat info {};
   if (::fstat(fd, &info) != 0) raise_errno(errno);
   if (!S_ISREG(info.st_mode)) raise_error(error::path_file_access_error);
 
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) raise_errno(errno);
   return stream;
+}
+
+std::string PosixFileOpener::location(const std::string& name) const {
+  for (const auto& [found_name, path] : found_) {
+    if (found_name == name) return path;
+  }
+  return joined(folder_, name);
 }
 
 int file_error_number(int errno_value) {

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/input_files.h"
 
@@ -11,18 +13,33 @@ namespace vist {
 
 class SignalWatch;
 
-// Opens regular files only, read only, by the name as given (a bare name is
-// looked up in the current directory). A directory, FIFO or device raises
-// 75, without waiting on it.
+// Opens regular files only, read only. Anything else under a table file's
+// name (a folder, a FIFO, a device, also behind a symbolic link) raises 75
+// without being opened or waited on.
+//
+// Names are looked up in the tables folder given at construction, or in the
+// current folder when it is "". A missing folder raises 76 (path not found)
+// like any missing directory of a path. When the exact name is absent, a
+// file of the folder whose name differs from it only in the case of the
+// letters A to Z is opened instead ("3s4.dat" for "3S4.DAT", as files
+// copied from old PCs often are); of several, the first in byte order.
+//
 // Signals (when given) are acted upon after every block read, so that a
 // huge file does not keep them waiting.
 class PosixFileOpener : public FileOpener {
  public:
-  explicit PosixFileOpener(SignalWatch* signals = nullptr) : signals_(signals) {}
+  explicit PosixFileOpener(std::string tables_folder = {}, SignalWatch* signals = nullptr)
+      : folder_(std::move(tables_folder)), signals_(signals) {}
+
   std::unique_ptr<InputStream> open(const std::string& name) override;
+  // The folder joined to the name, in the letter case it was found in.
+  std::string location(const std::string& name) const override;
 
  private:
+  std::string folder_;
   SignalWatch* signals_;
+  // Names found in other letter case: the name and the path opened instead.
+  std::vector<std::pair<std::string, std::string>> found_;
 };
 
 // The run-time error number for an errno value of open, read or close:

@@ -28,6 +28,7 @@
 #include "platform/posix/stream_keys.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/tty_keys.h"
+#include "platform/run_json.h"
 #include "platform/screen_dump.h"
 
 namespace vist::front_end {
@@ -78,13 +79,15 @@ Display choose_display(bool keys_from_terminal, bool screen_to_terminal, bool du
 
 struct Ending {
   bool ran = false;          // false: Ctrl+C while waiting for a larger terminal
+  bool ended = false;        // false: the run failed in a way of its own (no memory)
   RunOutcome outcome;
   int display_error = 0;     // errno of a failed write to the terminal
 };
 
 // The run itself, with the terminal taken and given back. The signal
 // handlers are gone again when this returns.
-Ending run_with(const Display& where, bool keys_from_terminal, Screen& screen) {
+Ending run_with(const Display& where, bool keys_from_terminal, const std::string& tables,
+                Screen& screen) {
   Ending ending;
   // The locale's character set matters only to a terminal; the text dump
   // is always UTF-8, so a run over pipes skips loading the locale.
@@ -128,10 +131,11 @@ Ending run_with(const Display& where, bool keys_from_terminal, Screen& screen) {
   else
     keys = std::make_unique<PipeKeys>(STDIN_FILENO, &signals, before_wait);
 
-  PosixFileOpener files(&signals);
+  PosixFileOpener files(tables, &signals);
   ending.ran = true;
   try {
     ending.outcome = vist::run(screen, *keys, files);
+    ending.ended = true;
   } catch (...) {
     // run() ends every run of the program itself; anything else (memory
     // running out) still leaves the screen as it stands.
@@ -160,7 +164,7 @@ bool write_output(std::string_view bytes, std::string& reason) {
 
 void write_error(std::string_view text) { write_all(STDERR_FILENO, text); }
 
-int run(const Options& /*options*/) {
+int run(const Options& options) {
   hold_closed_standard_descriptors();
   const bool keys_from_terminal = isatty(STDIN_FILENO) == 1;
   const bool screen_to_terminal = isatty(STDOUT_FILENO) == 1;
@@ -172,7 +176,9 @@ int run(const Options& /*options*/) {
 
   const Display where = choose_display(keys_from_terminal, screen_to_terminal, dumb);
   Screen screen;
-  const Ending ending = run_with(where, keys_from_terminal, screen);
+  // The tables folder: --tables, else VIST_TABLES, else the current folder.
+  const std::string tables = tables_folder(options, std::getenv("VIST_TABLES"));
+  const Ending ending = run_with(where, keys_from_terminal, tables, screen);
   if (where.own) ::close(where.fd);
 
   int status = 0;
@@ -182,12 +188,27 @@ int run(const Options& /*options*/) {
     status = 1;
   }
   if (!ending.ran) return status;
-  if (!where.on_stdout) {
-    std::string reason;
-    if (!write_output(screen_dump(screen), reason)) {
-      if (!reason.empty()) write_error("vist: cannot write the report: " + reason + "\n");
+  // What goes to standard output at the end: with --json the figures (below
+  // the screen when that is drawn there), else the screen's text unless the
+  // screen was drawn there.
+  std::string text;
+  const char* what = "report";
+  if (options.json) {
+    if (ending.ended) {
+      text = run_json(ending.outcome);
+      what = "figures";
+    } else {
+      write_error("vist: the run failed unexpectedly; there are no figures to write\n");
       status = 1;
     }
+  } else if (!where.on_stdout) {
+    text = screen_dump(screen);
+  }
+  std::string reason;
+  if (!text.empty() && !write_output(text, reason)) {
+    if (!reason.empty())
+      write_error(std::string("vist: cannot write the ") + what + ": " + reason + "\n");
+    status = 1;
   }
   const std::string explanation = explain_outcome(ending.outcome);
   if (!explanation.empty()) write_error("vist: " + explanation + "\n");

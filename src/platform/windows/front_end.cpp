@@ -7,13 +7,16 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/screen.h"
 #include "driver/program.h"
 #include "platform/explanation.h"
+#include "platform/run_json.h"
 #include "platform/screen_dump.h"
 #include "platform/windows/break_watch.h"
 #include "platform/windows/console_display.h"
@@ -60,7 +63,7 @@ class ConsoleOutput {
 
 }  // namespace
 
-int run(const Options& /*options*/) {
+int run(const Options& options) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   const bool keys_from_console = windows::is_console(input);
@@ -102,10 +105,14 @@ int run(const Options& /*options*/) {
   else
     keys = std::make_unique<windows::PipeKeys>(input, breaks, before_wait);
 
-  windows::WindowsFileOpener files;
+  // The tables folder: --tables, else VIST_TABLES, else the current folder.
+  const std::string tables = tables_folder(options, std::getenv("VIST_TABLES"));
+  windows::WindowsFileOpener files(tables.empty() ? std::nullopt : std::optional(tables));
   RunOutcome outcome;
+  bool ended = false;
   try {
     outcome = vist::run(screen, *keys, files);
+    ended = true;
   } catch (...) {
     // run() ends every run of the program itself; anything else (memory
     // running out) still leaves the screen as it stands.
@@ -118,13 +125,28 @@ int run(const Options& /*options*/) {
   input_mode.reset();
   keys.reset();
 
+  // What goes to standard output at the end: with --json the figures (below
+  // the screen when that is drawn there), else the screen's text unless the
+  // screen was drawn there.
   int status = 0;
-  if (!screen_to_console) {
-    std::string reason;
-    if (!write_output(screen_dump(screen), reason)) {
-      if (!reason.empty()) write_error("vist: cannot write the report: " + reason + "\n");
+  std::string text;
+  const char* what = "report";
+  if (options.json) {
+    if (ended) {
+      text = run_json(outcome);
+      what = "figures";
+    } else {
+      write_error("vist: the run failed unexpectedly; there are no figures to write\n");
       status = 1;
     }
+  } else if (!screen_to_console) {
+    text = screen_dump(screen);
+  }
+  std::string reason;
+  if (!text.empty() && !write_output(text, reason)) {
+    if (!reason.empty())
+      write_error(std::string("vist: cannot write the ") + what + ": " + reason + "\n");
+    status = 1;
   }
   const std::string explanation = explain_outcome(outcome);
   if (!explanation.empty()) write_error("vist: " + explanation + "\n");

@@ -36,6 +36,7 @@ struct Launch {
   int stdin_fd = -1;               // instead of `input`: this descriptor
   int stdout_fd = -1;              // instead of a pipe read back: this descriptor; -2 closed
   bool ignore_sigpipe = false;
+  const char* tables_variable = nullptr;  // VIST_TABLES, unset when null
 };
 
 // Starts vist with standard input, output and error on the given
@@ -51,6 +52,8 @@ pid_t spawn(const Launch& launch, int in, int out, int err) {
   for (int fd = 3; fd < 64; ++fd) close(fd);
   if (launch.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
   if (chdir(launch.dir.c_str()) != 0) _exit(127);
+  if (launch.tables_variable != nullptr) setenv("VIST_TABLES", launch.tables_variable, 1);
+  else unsetenv("VIST_TABLES");
   std::vector<char*> argv{const_cast<char*>(VIST_BINARY)};
   for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -94,13 +97,15 @@ Result run_vist(const Launch& launch) {
   return result;
 }
 
-// Runs vist in `dir` with `input` as its whole standard input.
+// Runs vist in `dir` with `input` as its whole standard input, and with
+// VIST_TABLES set to `tables_variable` (unset when null).
 Result run_vist(const std::string& input, const std::string& dir,
-                const std::vector<std::string>& args = {}) {
+                const std::vector<std::string>& args = {}, const char* tables_variable = nullptr) {
   Launch launch;
   launch.input = input;
   launch.dir = dir;
   launch.args = args;
+  launch.tables_variable = tables_variable;
   return run_vist(launch);
 }
 
@@ -369,6 +374,47 @@ TEST(VistOverPipes, SigtermEndsARunUnderAFloodOfKeys) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+TEST(VistOverPipes, TablesFromAnyFolder) {
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("vist_elsewhere_" + std::to_string(getpid()));
+  std::filesystem::create_directory(empty);
+  const std::string missing = (empty / "no-such-folder").string();
+  const std::string demo = tables();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* variable;
+  } cases[] = {
+      {"--tables DIR", {"--tables", demo}, nullptr},
+      {"--tables=DIR", {"--tables=" + demo}, nullptr},
+      {"VIST_TABLES", {}, demo.c_str()},
+      {"the option wins", {"--tables", demo}, missing.c_str()},
+  };
+  for (const auto& c : cases) {
+    const Result r = run_vist("0.3 0.2 0\n1 9\n", empty.string(), c.args, c.variable);
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.out, golden("contract9_system1.txt")) << c.what;
+  }
+  // A missing folder is a path not found, at the open of the first table.
+  for (const auto& [args, variable] : {std::pair{std::vector<std::string>{"--tables", missing}, ""},
+                                       std::pair{std::vector<std::string>{}, missing.c_str()}}) {
+    const Result r = run_vist("0.3 0.2 0\n1 9\n", tables(), args, variable);
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[3], "Error 76  at pgm-ctr: 90");
+  }
+  std::filesystem::remove(empty);
+}
+
+TEST(VistOverPipes, JsonInsteadOfTheScreen) {
+  const Result r = run_vist("0.3 0.2 0\n1 9\n", tables(), {"--json"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("{\n  \"version\": ")) << r.out;
+  EXPECT_TRUE(r.out.ends_with("  \"end\": {\n    \"how\": \"normal\"\n  }\n}\n")) << r.out;
+  EXPECT_EQ(r.out.find("ВВЕДИТЕ"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(VistOptions, HelpVersionAndUsage) {
   for (const char* option : {"--help", "-h"}) {
     const Result help = run_vist("", tables(), {option});
@@ -395,7 +441,7 @@ TEST(VistOptions, HelpVersionAndUsage) {
     const Result bad = run_vist("0.3 0.2 0\n1 9\n", tables(), {c.argument});
     EXPECT_EQ(bad.status, 2) << c.argument;
     EXPECT_EQ(bad.out, "") << c.argument;
-    EXPECT_EQ(bad.err, std::string(c.problem) + "usage: vist [--help | --version]\n" +
+    EXPECT_EQ(bad.err, std::string(c.problem) + "usage: vist [--json] [--tables DIR] [--help | --version]\n" +
                            "Try 'vist --help' for more information.\n")
         << c.argument;
   }

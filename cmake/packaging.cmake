@@ -1,0 +1,56 @@
+# Installing and packaging vist.
+#
+#   cmake --install build [--prefix P]   bin/vist, share/man/man1/vist.1,
+#                                        share/doc/vist/ (README, examples/)
+#   cd build && cpack -G DEB             vist_<version>_amd64.deb
+#   cd build && cpack -G TGZ             vist-<version>-Linux.tar.gz
+#
+# The Debian package adds what Debian asks of every package: the copyright
+# file, a changelog and the manual page compressed, and the lintian
+# override for the static binary (see cmake/debian/).
+include(GNUInstallDirs)
+
+install(TARGETS vist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/vist.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# Folders as Debian has them whatever the umask of the one who packs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(VIST_PACKAGE_MAINTAINER "vist maintainers <maintainers@users.noreply.c-seed-ba263240.example>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME vist)
+set(CPACK_PACKAGE_VENDOR "the vist developers")
+set(CPACK_PACKAGE_CONTACT "${VIST_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "whist calculator for the card game Preferans")
+set(CPACK_PACKAGE_DESCRIPTION
+    "vist asks for p(n), p(n+2) and the coefficient KKK, a scoring system\n"
+    "(Sochi/Leningrad, Rostov or Sochi with NDG) and a contract from 7 to 10.\n"
+    "It reads the two table files of that system, for four and for three\n"
+    "players, and shows on one 80x25 colour screen, for responsible and\n"
+    "half-responsible whist, the expected value MO(n+1) of every contract and,\n"
+    "for the entered one, the break-even whist coefficient, p'(n+2) and MO(n).\n"
+    "\n"
+    "It also works over pipes, writing the final screen as text, and with\n"
+    "--json gives every figure of both passes as one JSON document.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
+
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The Debian files go into the staging folder of the DEB generator only.
+set(VIST_DEBIAN_DIR "${PROJECT_SOURCE_DIR}/cmake/debian")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian/staging.cmake")
+
+include(CPack)
