@@ -20,7 +20,6 @@
 #include "console/screen.h"
 #include "driver/program.h"
 #include "driver/report.h"
-#include "platform/explanation.h"
 #include "platform/posix/fd_write.h"
 #include "platform/posix/files.h"
 #include "platform/posix/locale_glyphs.h"
@@ -28,8 +27,7 @@
 #include "platform/posix/stream_keys.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/tty_keys.h"
-#include "platform/run_json.h"
-#include "platform/screen_dump.h"
+#include "platform/run_end.h"
 
 namespace vist::front_end {
 namespace {
@@ -188,30 +186,7 @@ int run(const Options& options) {
     status = 1;
   }
   if (!ending.ran) return status;
-  // What goes to standard output at the end: with --json the figures (below
-  // the screen when that is drawn there), else the screen's text unless the
-  // screen was drawn there.
-  std::string text;
-  const char* what = "report";
-  if (options.json) {
-    if (ending.ended) {
-      text = run_json(ending.outcome);
-      what = "figures";
-    } else {
-      write_error("vist: the run failed unexpectedly; there are no figures to write\n");
-      status = 1;
-    }
-  } else if (!where.on_stdout) {
-    text = screen_dump(screen);
-  }
-  std::string reason;
-  if (!text.empty() && !write_output(text, reason)) {
-    if (!reason.empty())
-      write_error(std::string("vist: cannot write the ") + what + ": " + reason + "\n");
-    status = 1;
-  }
-  const std::string explanation = explain_outcome(ending.outcome);
-  if (!explanation.empty()) write_error("vist: " + explanation + "\n");
+  status |= end_of_run(options, ending.ended ? &ending.outcome : nullptr, screen, where.on_stdout);
   return status;
 }
 

@@ -15,9 +15,7 @@
 
 #include "console/screen.h"
 #include "driver/program.h"
-#include "platform/explanation.h"
-#include "platform/run_json.h"
-#include "platform/screen_dump.h"
+#include "platform/run_end.h"
 #include "platform/windows/break_watch.h"
 #include "platform/windows/console_display.h"
 #include "platform/windows/console_keys.h"
@@ -125,32 +123,7 @@ int run(const Options& options) {
   input_mode.reset();
   keys.reset();
 
-  // What goes to standard output at the end: with --json the figures (below
-  // the screen when that is drawn there), else the screen's text unless the
-  // screen was drawn there.
-  int status = 0;
-  std::string text;
-  const char* what = "report";
-  if (options.json) {
-    if (ended) {
-      text = run_json(outcome);
-      what = "figures";
-    } else {
-      write_error("vist: the run failed unexpectedly; there are no figures to write\n");
-      status = 1;
-    }
-  } else if (!screen_to_console) {
-    text = screen_dump(screen);
-  }
-  std::string reason;
-  if (!text.empty() && !write_output(text, reason)) {
-    if (!reason.empty())
-      write_error(std::string("vist: cannot write the ") + what + ": " + reason + "\n");
-    status = 1;
-  }
-  const std::string explanation = explain_outcome(outcome);
-  if (!explanation.empty()) write_error("vist: " + explanation + "\n");
-  return status;
+  return end_of_run(options, ended ? &outcome : nullptr, screen, screen_to_console);
 }
 
 }  // namespace vist::front_end

@@ -65,8 +65,8 @@ TEST_F(WindowsFilesTest, ATableNameIsLookedUpInTheFolderGiven) {
     WindowsFileOpener opener(folder);
     InputFiles files(opener);
     files.open_input_file(3, "3r4.dat", 128);  // names are case-insensitive
-    EXPECT_EQ(static_cast<double>(files.read_file_number(3)), 0.5) << folder;
-    EXPECT_EQ(static_cast<double>(files.read_file_number(3)), 2.0) << folder;
+    EXPECT_EQ(files.read_file_number(3), 0.5) << folder;
+    EXPECT_EQ(files.read_file_number(3), 2.0) << folder;
     files.close_all_files();
   }
 }

@@ -203,6 +203,24 @@ TEST(VistExeOptions, HelpVersionAndABadOption) {
   EXPECT_EQ(bad.err.rfind("vist: unrecognised option '--frobnicate'\n", 0), 0u) << bad.err;
 }
 
+TEST(VistExeOptions, TablesFromAFolderAndEveryFigureAsJson) {
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() /
+                                      ("vist_elsewhere_" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directory(empty);
+  const std::wstring folder = std::filesystem::path(tables()).wstring();
+  const Result screen = run_vist("0.3 0.2 0\n1 9\n", empty.string(), L"--tables \"" + folder + L"\"");
+  const Result json =
+      run_vist("0.3 0.2 0\n1 9\n", empty.string(), L"--json --tables \"" + folder + L"\"");
+  std::filesystem::remove(empty);
+  EXPECT_EQ(screen.status, 0u);
+  EXPECT_EQ(screen.out, golden("contract9_system1.txt"));
+  EXPECT_EQ(json.status, 0u);
+  EXPECT_EQ(json.out.rfind("{\n", 0), 0u) << json.out.substr(0, 80);
+  EXPECT_NE(json.out.find("\"how\": \"normal\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"k_whist\": {\"value\": 0.6727059, \"shown\": \" 0.6727\"}"),
+            std::string::npos);
+}
+
 TEST(VistExeOptions, AnOutputThatCannotBeWrittenIsStatusOne) {
   // Standard output a file opened for reading only: every write fails.
   const std::filesystem::path file =
