@@ -8,7 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { fittedFontSize, MAX_FONT_SIZE, MIN_FONT_SIZE } from '../../web/src/fit.js';
-import { KeyQueue, WAIT_ENDED, WAIT_READY, WAIT_TIMEOUT } from '../../web/src/key_queue.js';
+import { KeyQueue, WAIT_BREAK, WAIT_ENDED, WAIT_READY, WAIT_TIMEOUT } from '../../web/src/key_queue.js';
 import { describeTables } from '../../web/src/table_view.js';
 import { MAX_TABLE_BYTES, MemoryStore, SYSTEMS, TABLE_NAMES, TableSet, tableNameOf } from '../../web/src/tables.js';
 import { resolveFile, serve } from '../../web/tools/serve.mjs';
@@ -48,6 +48,18 @@ test('key queue: bytes in order, waits that end with a key, a timeout or the end
   const ends = waiting.wait(5000);
   waiting.end();
   assert.equal(await ends, WAIT_ENDED);
+});
+
+test('key queue: Ctrl+C is taken out of the bytes and recorded as a break at once', async () => {
+  const keys = new KeyQueue();
+  const pending = keys.wait(-1);
+  keys.push('1\x032');
+  assert.equal(await pending, WAIT_BREAK, 'a waiting run wakes for the break');
+  assert.equal(keys.wait(-1), WAIT_BREAK, 'and sees it again until it is taken');
+  assert.equal(keys.takeBreak(), true);
+  assert.equal(keys.takeBreak(), false, 'taken once');
+  const all = new Uint8Array(8);
+  assert.equal(text(all.subarray(0, keys.take(all))), '12', 'the keys around it stay, in order');
 });
 
 test('key queue: a paste beyond the limit is cut at the limit', () => {

@@ -10,6 +10,7 @@ export async function loadCore(createVist, moduleOptions = {}) {
     waitKeys: (timeoutMs) => run.keys.wait(timeoutMs),
     takeKeys: (into) => run.keys.take(into),
     dropKeys: () => run.keys.drop(),
+    takeBreak: () => run.keys.takeBreak(),
     show: (terminalBytes, text) => {
       run.text = text;
       if (run.onScreen) run.onScreen(terminalBytes, text);

@@ -1,10 +1,16 @@
 // The bytes typed into the page's terminal, waiting for the core to take
 // them: in the order typed, as UTF-8, with a bound so that a huge paste
-// cannot fill the memory.
+// cannot fill the memory. Ctrl+C is no byte among them: as a terminal turns
+// it into a signal, it is taken out of the stream and recorded as a break,
+// which the run sees at its next text or key wait however much is typed
+// ahead.
 
 export const WAIT_READY = 0;
 export const WAIT_TIMEOUT = 1;
 export const WAIT_ENDED = 2;
+export const WAIT_BREAK = 3;
+
+const CTRL_C = 3;
 
 const encoder = new TextEncoder();
 
@@ -15,13 +21,19 @@ export class KeyQueue {
     this.limit = limit;
     this.bytes = new Uint8Array(0);
     this.ended = false;
+    this.breaks = false;
     this.waiter = null;
   }
 
   // Typed keys: a string (as the terminal component gives them) or bytes.
   push(data) {
     if (this.ended) return;
-    const more = typeof data === 'string' ? encoder.encode(data) : data;
+    let more = typeof data === 'string' ? encoder.encode(data) : data;
+    if (more.includes(CTRL_C)) {
+      this.breaks = true;
+      more = more.filter((byte) => byte !== CTRL_C);
+      this.wake(WAIT_BREAK);
+    }
     const room = Math.max(0, this.limit - this.bytes.length);
     if (room === 0 || more.length === 0) return;
     const joined = new Uint8Array(this.bytes.length + Math.min(room, more.length));
@@ -37,10 +49,11 @@ export class KeyQueue {
     this.wake(this.bytes.length > 0 ? WAIT_READY : WAIT_ENDED);
   }
 
-  // WAIT_READY at once when bytes wait, WAIT_ENDED once ended; otherwise a
-  // promise of the first of: bytes typed, `timeoutMs` passed (-1: never),
-  // the end.
+  // WAIT_BREAK at once while a break is recorded, WAIT_READY while bytes
+  // wait, WAIT_ENDED once ended; otherwise a promise of the first of: bytes
+  // typed, a break, `timeoutMs` passed (-1: never), the end.
   wait(timeoutMs) {
+    if (this.breaks) return WAIT_BREAK;
     if (this.bytes.length > 0) return WAIT_READY;
     if (this.ended) return WAIT_ENDED;
     return new Promise((resolve) => {
@@ -62,6 +75,13 @@ export class KeyQueue {
 
   drop() {
     this.bytes = new Uint8Array(0);
+  }
+
+  // True once for the Ctrl+C typed since the last call (several count as one).
+  takeBreak() {
+    const was = this.breaks;
+    this.breaks = false;
+    return was;
   }
 
   get waiting() {

@@ -16,6 +16,9 @@ mergeInto(LibraryManager.library, {
   vist_page_drop_keys: function () {
     Module['page'].dropKeys();
   },
+  vist_page_take_break: function () {
+    return Module['page'].takeBreak() ? 1 : 0;
+  },
   vist_page_show: function (terminal, terminalLength, text, textLength) {
     Module['page'].show(HEAPU8.slice(terminal, terminal + terminalLength),
                         UTF8ToString(text, textLength));

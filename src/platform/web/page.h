@@ -13,20 +13,24 @@ enum : int {
   vist_page_keys_ready = 0,    // typed bytes wait to be taken
   vist_page_keys_timeout = 1,  // `timeout_ms` passed without a byte
   vist_page_keys_ended = 2,    // no more keys will come: the run is being ended
+  vist_page_keys_break = 3,    // Ctrl+C was typed: a break is recorded
 };
 
-// Waits until typed bytes wait, `timeout_ms` milliseconds pass (-1: no
-// limit) or the keys end, without blocking the page (the module is built
+// Waits until typed bytes wait, a break is recorded, `timeout_ms`
+// milliseconds pass (-1: no limit) or the keys end, without blocking the page (the module is built
 // with Asyncify around this import). Returns one of the values above.
 int vist_page_wait_keys(int timeout_ms);
 
 // Moves up to `size` of the waiting bytes (UTF-8, as the terminal component
-// sends them) into `buffer`, in the order typed; returns their count, 0
-// when none wait. Never waits.
+// sends them, Ctrl+C taken out) into `buffer`, in the order typed; returns
+// their count, 0 when none wait. Never waits.
 int vist_page_take_keys(std::uint8_t* buffer, int size);
 
 // Drops every byte waiting.
 void vist_page_drop_keys();
+
+// 1 once for the Ctrl+C typed since the last call, else 0. Never waits.
+int vist_page_take_break();
 
 // The screen changed: `terminal` holds the ECMA-48 bytes that bring the
 // page's terminal up to date, `text` the whole screen as 25 lines joined by

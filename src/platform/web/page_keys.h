@@ -1,16 +1,14 @@
 // The keys typed into the page's terminal: its bytes decoded as a terminal's
 // (printable keys, Backspace, Left, Enter, Esc; a lone Esc told from the
-// start of a sequence by a short silence; everything else ignored). Keys
-// typed ahead wait in order; a Ctrl+C among them is recorded as a user break
-// at once.
+// start of a sequence by a short silence; everything else ignored) through
+// the shared key queue. Ctrl+C comes apart from the bytes, as a terminal's
+// SIGINT does: recorded at once, acted upon at the next text or key wait.
 #pragma once
 
-#include <deque>
 #include <functional>
-#include <vector>
 
 #include "console/keys.h"
-#include "platform/key_decoder.h"
+#include "platform/key_queue.h"
 
 namespace vist {
 
@@ -24,21 +22,14 @@ class PageKeys : public KeySource {
   // ahead; `other` at once while a break is recorded; end_of_input, again
   // and again, once the page has ended the keys.
   Key wait_key() override;
-  // Takes what the page holds without waiting, then the recorded break.
   bool take_break() override;
   void discard_keys() override;
 
  private:
-  // Decodes the bytes the page holds now; false when it holds none.
-  bool take_bytes();
-  void take_events();
+  void take_bytes();
 
   std::function<void()> before_wait_;
-  KeyDecoder decoder_;
-  std::deque<Key> queue_;
-  std::vector<KeyEvent> events_;
-  bool break_ = false;
-  bool ended_ = false;
+  KeyQueue queue_;
 };
 
 }  // namespace vist
