@@ -49,7 +49,7 @@ class Arith {
   }
 
   // n / d in extended precision; a zero divisor (0/0 too) records 11.
-  Ext divide(Ext numerator, Ext denominator) {
+  VIST_EXT_INLINE Ext divide(Ext numerator, Ext denominator) {
     if (denominator.is_zero()) [[unlikely]] {
       record(error::division_by_zero);
       return 0;

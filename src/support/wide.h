@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace vist::wide {
 
@@ -71,6 +72,14 @@ constexpr Product multiply(std::uint64_t a, std::uint64_t b) {
 }
 
 constexpr Quotient divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+#if defined(__x86_64__)
+  if (!std::is_constant_evaluated()) {
+    std::uint64_t q = 0;
+    std::uint64_t r = 0;
+    asm("divq %4" : "=a"(q), "=d"(r) : "0"(low), "1"(high), "rm"(divisor));
+    return {q, r};
+  }
+#endif
   const Native128 n = (static_cast<Native128>(high) << 64) | low;
   const auto q = static_cast<std::uint64_t>(n / divisor);
   return {q, low - q * divisor};
