@@ -34,6 +34,18 @@ class Single {
   float value_ = 0.0F;
 };
 
+// Arithmetic of two singles in extended precision: the same results as
+// through Ext, with the exact cases found faster.
+VIST_EXT_INLINE Ext operator*(Single a, Single b) {
+  return Ext::product_of_singles(a.value(), b.value());
+}
+VIST_EXT_INLINE Ext operator+(Single a, Single b) {
+  return Ext::sum_of_singles(a.value(), b.value());
+}
+VIST_EXT_INLINE Ext operator-(Single a, Single b) {
+  return Ext::difference_of_singles(a.value(), b.value());
+}
+
 class Arith {
  public:
   // Rounds to single precision. Beyond the single range records 6; a value

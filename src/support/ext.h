@@ -11,6 +11,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -93,6 +94,13 @@ class Ext {
   friend constexpr bool operator==(Ext a, Ext b);
   friend constexpr bool operator<(Ext a, Ext b);
   friend constexpr bool operator<=(Ext a, Ext b);
+
+  // a x b, a + b and a - b of two singles, the same as through Ext(a) and
+  // Ext(b). A product of two singles always fits in 64 bits, and so does a
+  // sum of two within 2^40 of each other: those are found without rounding.
+  static Ext product_of_singles(float a, float b);
+  static Ext sum_of_singles(float a, float b);
+  static Ext difference_of_singles(float a, float b);
 
   Ext& operator+=(Ext other) { return *this = *this + other; }
   Ext& operator-=(Ext other) { return *this = *this - other; }
@@ -390,6 +398,74 @@ VIST_EXT_INLINE Ext operator*(Ext a, Ext b) {
 VIST_EXT_INLINE Ext operator/(Ext a, Ext b) {
   if (a.safe() && b.safe()) [[likely]] return Ext::divide_finite<false>(a, b);
   return Ext::divide_general(a, b);
+}
+
+// --- Two singles ---------------------------------------------------------------
+
+namespace detail {
+// A normal single's sign, exponent and 24-bit significand; false for zero,
+// subnormals, infinities and NaNs.
+struct SingleParts {
+  std::uint32_t negative;
+  std::int32_t exponent;  // of the significand's top bit
+  std::uint64_t significand;
+};
+VIST_EXT_INLINE bool normal_single(float value, SingleParts& parts) {
+  const auto raw = std::bit_cast<std::uint32_t>(value);
+  const auto biased = static_cast<std::int32_t>((raw >> 23) & 0xFF);
+  if (static_cast<std::uint32_t>(biased - 1) >= 0xFE) return false;
+  parts = {raw >> 31, biased - 127, (raw & 0x7F'FFFF) | 0x80'0000};
+  return true;
+}
+}  // namespace detail
+
+VIST_EXT_INLINE Ext Ext::product_of_singles(float a, float b) {
+  detail::SingleParts x{};
+  detail::SingleParts y{};
+  if (!detail::normal_single(a, x) || !detail::normal_single(b, y)) [[unlikely]] {
+    return Ext(a) * Ext(b);
+  }
+  // 24 x 24 bits: 47 or 48.
+  const std::uint64_t p = x.significand * y.significand;
+  const int top = p >> 47 != 0 ? 1 : 0;
+  return finite(x.negative ^ y.negative, x.exponent + y.exponent + top, p << (17 - top));
+}
+
+VIST_EXT_INLINE Ext Ext::sum_of_singles(float a, float b) {
+  detail::SingleParts x{};
+  detail::SingleParts y{};
+  if (!detail::normal_single(a, x) || !detail::normal_single(b, y)) [[unlikely]] {
+    return Ext(a) + Ext(b);
+  }
+  if (x.exponent < y.exponent) {
+    const detail::SingleParts t = x;
+    x = y;
+    y = t;
+  }
+  // In units of y's last bit: x shifted up by the distance, at most 39, so
+  // that the sum keeps all its bits in 64.
+  const auto distance = static_cast<std::uint32_t>(x.exponent - y.exponent);
+  if (distance > 39) [[unlikely]] return Ext(a) + Ext(b);
+  const std::uint64_t big = x.significand << distance;
+  std::uint64_t n = 0;
+  std::uint32_t negative = x.negative;
+  if (x.negative == y.negative) {
+    n = big + y.significand;
+  } else if (big >= y.significand) {
+    n = big - y.significand;
+    if (n == 0) return zero(0);  // x - x is +0
+  } else {
+    n = y.significand - big;
+    negative = y.negative;
+  }
+  const int shift = std::countl_zero(n);
+  // n x 2^(y.exponent - 23): its top bit at 63 - shift.
+  return finite(negative, y.exponent - 23 + 63 - shift, n << shift);
+}
+
+VIST_EXT_INLINE Ext Ext::difference_of_singles(float a, float b) {
+  if (std::isnan(b)) [[unlikely]] return Ext(a) - Ext(b);  // a NaN is not negated
+  return sum_of_singles(a, -b);
 }
 
 // --- Comparisons: -0 equals +0; a NaN is unordered, equal to nothing. -----
