@@ -12,6 +12,13 @@
 #include "support/errors.h"
 #include "support/wide.h"
 
+// The report's way of writing a field, inlined where the report calls it.
+#if defined(__GNUC__)
+#define VIST_FORMAT_INLINE [[gnu::always_inline]] inline
+#else
+#define VIST_FORMAT_INLINE inline
+#endif
+
 namespace vist {
 
 namespace {
@@ -405,8 +412,8 @@ bool write_field_by_digits(const CompactForm& form, const FieldShape& field, cha
 
 // The same from D as an integer, when the rounded magnitude times 10^P is
 // below 10^18: every field of the report. nullopt when it is not.
-std::optional<bool> write_field_by_integer(const CompactForm& form, const FieldShape& field,
-                                           char* out) {
+VIST_FORMAT_INLINE std::optional<bool> write_field_by_integer(const CompactForm& form,
+                                                             const FieldShape& field, char* out) {
   constexpr int kLargestPlaces = 17;
   const auto places = static_cast<int>(field.fraction_places);
   if (places > kLargestPlaces) return std::nullopt;
