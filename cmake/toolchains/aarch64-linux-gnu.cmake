@@ -8,7 +8,7 @@
 # CMake runs the test programs through CMAKE_CROSSCOMPILING_EMULATOR (ctest,
 # and the discovery of the GoogleTest cases). Libraries for the target are
 # looked for in the cross compiler's root and in VIST_TARGET_PREFIX (where
-# scripts/test-aarch64 installs a GoogleTest built for the target).
+# scripts/test-cross installs a GoogleTest built for the target).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
