@@ -23,7 +23,7 @@ class Single {
   constexpr Single() = default;
   constexpr operator Ext() const { return value_; }  // NOLINT(google-explicit-constructor)
   constexpr float value() const { return value_; }
-  std::uint32_t bits() const;
+  constexpr std::uint32_t bits() const { return std::bit_cast<std::uint32_t>(value_); }
 
   // For tests and tables of constants known to be in range.
   static constexpr Single exactly(float value) { return Single(value); }
