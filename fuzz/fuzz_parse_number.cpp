@@ -2,9 +2,11 @@
 // libFuzzer hands over is exactly `size` bytes, so AddressSanitizer catches
 // a read past it), report no more characters used than there are, give a
 // value that is finite or makes the single-precision store overflow, never
-// give -0, and keep "&" numbers to 16-bit integers. Where the accepted text
-// is a decimal number whose scale is an exact power of ten, the one rounding
-// of parse_number must agree with strtold's correctly rounded result.
+// give -0, and keep "&" numbers to 16-bit integers. On every input it must
+// agree with the parser as computed with the x87's own long double, bit for
+// bit and in the characters used. Where the accepted text is a decimal
+// number whose scale is an exact power of ten, the one rounding of
+// parse_number must agree with strtold's correctly rounded result.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "support/arith.h"
 #include "support/ext_testing.h"
 #include "support/number_parse.h"
+#include "support/x87_number_parse.h"
 
 namespace {
 
@@ -70,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vist::ParsedNumber parsed = vist::parse_number(text);
 
   check(parsed.used <= size, "used beyond the text");
+  const vist::testing::X87Parsed x87 = vist::testing::x87_parse_number(text);
+  check(parsed.used == x87.used, "used differs from the x87 parser's");
+  check(parsed.value.bits() == vist::testing::native_bits(x87.value),
+        "value differs from the x87 parser's");
   check(!parsed.value.is_nan(), "value is not a number");
   check(!(parsed.value == 0 && parsed.value.signbit()), "negative zero");
 

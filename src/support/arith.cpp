@@ -1,14 +1,6 @@
 #include "support/arith.h"
 
-#include <cstring>
-
 namespace vist {
-
-std::uint32_t Single::bits() const {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value_, sizeof bits);
-  return bits;
-}
 
 // What a faulty store leaves: 0, with the fault recorded.
 Single Arith::fault(int error_number) {

@@ -23,7 +23,7 @@ class Single {
   constexpr Single() = default;
   constexpr operator Ext() const { return value_; }  // NOLINT(google-explicit-constructor)
   constexpr float value() const { return value_; }
-  std::uint32_t bits() const;
+  constexpr std::uint32_t bits() const { return std::bit_cast<std::uint32_t>(value_); }
 
   // For tests and tables of constants known to be in range.
   static constexpr Single exactly(float value) { return Single(value); }
@@ -33,6 +33,18 @@ class Single {
   constexpr explicit Single(float value) : value_(value) {}
   float value_ = 0.0F;
 };
+
+// Arithmetic of two singles in extended precision: the same results as
+// through Ext, with the exact cases found faster.
+VIST_EXT_INLINE Ext operator*(Single a, Single b) {
+  return Ext::product_of_singles(a.value(), b.value());
+}
+VIST_EXT_INLINE Ext operator+(Single a, Single b) {
+  return Ext::sum_of_singles(a.value(), b.value());
+}
+VIST_EXT_INLINE Ext operator-(Single a, Single b) {
+  return Ext::difference_of_singles(a.value(), b.value());
+}
 
 class Arith {
  public:
@@ -49,7 +61,7 @@ class Arith {
   }
 
   // n / d in extended precision; a zero divisor (0/0 too) records 11.
-  Ext divide(Ext numerator, Ext denominator) {
+  VIST_EXT_INLINE Ext divide(Ext numerator, Ext denominator) {
     if (denominator.is_zero()) [[unlikely]] {
       record(error::division_by_zero);
       return 0;

@@ -54,7 +54,9 @@ Ext Ext::add_far_apart(Ext a, Ext b) {
   } else if (distance < 64) {
     b_low = (b.significand_ >> distance) | ((b.significand_ << (64 - distance)) != 0 ? 1 : 0);
   }
-  if (a.negative_ == b.negative_) return round(a.negative_, a.exponent_, a.significand_, b_low);
+  if (a.negative_ == b.negative_) {
+    return round<true>(a.negative_, a.exponent_, a.significand_, b_low);
+  }
   // a - b: a borrow from a, then at most one place to the left.
   std::uint64_t high = a.significand_ - 1;
   std::uint64_t low = 0 - b_low;
@@ -64,7 +66,7 @@ Ext Ext::add_far_apart(Ext a, Ext b) {
     low <<= 1;
     --exponent;
   }
-  return round(a.negative_, exponent, high, low);
+  return round<true>(a.negative_, exponent, high, low);
 }
 
 // The x87's choice when an operand is a NaN: of two NaNs the quiet one, or
@@ -86,7 +88,8 @@ Ext Ext::nan_result(Ext a, Ext b) {
   return chosen;
 }
 
-Ext Ext::add_special(Ext a, Ext b) {
+Ext Ext::add_general(Ext a, Ext b) {
+  if (a.ordinary() && b.ordinary()) return add_finite<true>(a, b);
   if (a.is_nan() || b.is_nan()) return nan_result(a, b);
   if (a.is_infinite()) {
     return b.is_infinite() && b.negative_ != a.negative_ ? default_nan() : a;
@@ -96,7 +99,8 @@ Ext Ext::add_special(Ext a, Ext b) {
   return a;  // b is zero
 }
 
-Ext Ext::multiply_special(Ext a, Ext b) {
+Ext Ext::multiply_general(Ext a, Ext b) {
+  if (a.ordinary() && b.ordinary()) return multiply_finite<true>(a, b);
   if (a.is_nan() || b.is_nan()) return nan_result(a, b);
   const std::uint32_t negative = a.negative_ ^ b.negative_;
   if (a.is_infinite() || b.is_infinite()) {
@@ -105,7 +109,8 @@ Ext Ext::multiply_special(Ext a, Ext b) {
   return zero(negative);
 }
 
-Ext Ext::divide_special(Ext a, Ext b) {
+Ext Ext::divide_general(Ext a, Ext b) {
+  if (a.ordinary() && b.ordinary()) return divide_finite<true>(a, b);
   if (a.is_nan() || b.is_nan()) return nan_result(a, b);
   const std::uint32_t negative = a.negative_ ^ b.negative_;
   if (a.is_infinite()) return b.is_infinite() ? default_nan() : special(negative, kInfinity);

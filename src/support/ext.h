@@ -11,6 +11,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -94,6 +95,13 @@ class Ext {
   friend constexpr bool operator<(Ext a, Ext b);
   friend constexpr bool operator<=(Ext a, Ext b);
 
+  // a x b, a + b and a - b of two singles, the same as through Ext(a) and
+  // Ext(b). A product of two singles always fits in 64 bits, and so does a
+  // sum of two within 2^40 of each other: those are found without rounding.
+  static Ext product_of_singles(float a, float b);
+  static Ext sum_of_singles(float a, float b);
+  static Ext difference_of_singles(float a, float b);
+
   Ext& operator+=(Ext other) { return *this = *this + other; }
   Ext& operator-=(Ext other) { return *this = *this - other; }
   Ext& operator*=(Ext other) { return *this = *this * other; }
@@ -134,24 +142,42 @@ class Ext {
     return finite(negative, scale + 63 - shift, magnitude << shift);
   }
 
-  // Finite and nonzero: the operations' fast paths take these only.
+  // Finite and nonzero.
   constexpr bool ordinary() const {
     return static_cast<std::uint32_t>(exponent_ - kMinExponent) <=
            static_cast<std::uint32_t>(kMaxExponent - kMinExponent);
   }
+  // Finite, nonzero and within 2^(+-kSafeExponent): two such operands give
+  // a result in the normal range whatever the operation, so the fast paths
+  // take these only and need no range check.
+  static constexpr std::int32_t kSafeExponent = 8190;
+  constexpr bool safe() const {
+    return static_cast<std::uint32_t>(exponent_ + kSafeExponent) <=
+           static_cast<std::uint32_t>(2 * kSafeExponent);
+  }
 
   // The exact result high:low x 2^(exponent - 127), high's top bit set,
-  // with any bits beyond `low` folded into its lowest bit, rounded.
+  // with any bits beyond `low` folded into its lowest bit, rounded; with
+  // `Checked`, for an exponent anywhere, otherwise one in the normal range.
+  template <bool Checked>
   static Ext round(std::uint32_t negative, std::int32_t exponent, std::uint64_t high,
                    std::uint64_t low);
   static Ext round_outside_normal(std::uint32_t negative, std::int32_t exponent,
                                   std::uint64_t high, std::uint64_t low);
   static Ext round_carried(std::uint32_t negative, std::int32_t exponent);
-  static Ext add_ordinary(Ext a, Ext b);
+
+  // The operations on finite nonzero operands; the general forms, out of
+  // line, take every operand.
+  template <bool Checked>
+  static Ext add_finite(Ext a, Ext b);
+  template <bool Checked>
+  static Ext multiply_finite(Ext a, Ext b);
+  template <bool Checked>
+  static Ext divide_finite(Ext a, Ext b);
   static Ext add_far_apart(Ext a, Ext b);
-  static Ext add_special(Ext a, Ext b);
-  static Ext multiply_special(Ext a, Ext b);
-  static Ext divide_special(Ext a, Ext b);
+  static Ext add_general(Ext a, Ext b);
+  static Ext multiply_general(Ext a, Ext b);
+  static Ext divide_general(Ext a, Ext b);
   static Ext nan_result(Ext a, Ext b);
   float to_float_outside() const;
 
@@ -184,13 +210,16 @@ constexpr Ext::Ext(float value) {
   const auto raw = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t negative = raw >> 31;
   const auto biased = static_cast<std::int32_t>((raw >> 23) & 0xFF);
+  if (static_cast<std::uint32_t>(biased - 1) < 0xFE) [[likely]] {
+    // The exponent bits shifted up are covered by the integer bit or gone.
+    *this = finite(negative, biased - 127, kTopBit | std::uint64_t{raw} << 40);
+    return;
+  }
   const std::uint64_t fraction = raw & ((std::uint32_t{1} << 23) - 1);
   if (biased == 0xFF) {
     *this = special(negative, fraction == 0 ? kInfinity : kTopBit | kQuietBit | fraction << 40);
-  } else if (biased == 0) {
-    *this = fraction == 0 ? zero(negative) : exact(negative, fraction, -149);
   } else {
-    *this = finite(negative, biased - 127, kTopBit | fraction << 40);
+    *this = fraction == 0 ? zero(negative) : exact(negative, fraction, -149);
   }
 }
 
@@ -233,21 +262,24 @@ constexpr X87Bits Ext::bits() const {
 // The fast paths, inline: both operands finite and nonzero, the result in
 // the normal range. Everything else goes to the out-of-line special cases.
 
+template <bool Checked>
 VIST_EXT_INLINE Ext Ext::round(std::uint32_t negative, std::int32_t exponent, std::uint64_t high,
-                      std::uint64_t low) {
-  if (static_cast<std::uint32_t>(exponent - kMinNormalExponent) >
-      static_cast<std::uint32_t>(kMaxExponent - kMinNormalExponent)) [[unlikely]] {
-    return round_outside_normal(negative, exponent, high, low);
+                               std::uint64_t low) {
+  if constexpr (Checked) {
+    if (static_cast<std::uint32_t>(exponent - kMinNormalExponent) >
+        static_cast<std::uint32_t>(kMaxExponent - kMinNormalExponent)) {
+      return round_outside_normal(negative, exponent, high, low);
+    }
   }
   // Up when above half a unit, or at half with an odd last bit.
-  const std::uint64_t half = low >> 63;
-  const std::uint64_t above_or_odd = ((low << 1) != 0 ? 1 : 0) | (high & 1);
-  high += half & above_or_odd;
+  const bool up = low > kTopBit - (high & 1);
+  high += up ? 1 : 0;
   if (high == 0) [[unlikely]] return round_carried(negative, exponent);
   return finite(negative, exponent, high);
 }
 
-VIST_EXT_INLINE Ext Ext::add_ordinary(Ext a, Ext b) {
+template <bool Checked>
+VIST_EXT_INLINE Ext Ext::add_finite(Ext a, Ext b) {
   if (a.exponent_ < b.exponent_) {
     const Ext t = a;
     a = b;
@@ -268,7 +300,7 @@ VIST_EXT_INLINE Ext Ext::add_ordinary(Ext a, Ext b) {
       high = (high >> 1) | kTopBit;
       ++exponent;
     }
-    return round(a.negative_, exponent, high, low);
+    return round<Checked>(a.negative_, exponent, high, low);
   }
 
   std::uint32_t negative = a.negative_;
@@ -292,37 +324,26 @@ VIST_EXT_INLINE Ext Ext::add_ordinary(Ext a, Ext b) {
     low <<= shift;
     exponent -= shift;
   }
-  return round(negative, exponent, high, low);
+  return round<Checked>(negative, exponent, high, low);
 }
 
-VIST_EXT_INLINE Ext operator+(Ext a, Ext b) {
-  if (!a.ordinary() || !b.ordinary()) return Ext::add_special(a, b);
-  return Ext::add_ordinary(a, b);
-}
-
-VIST_EXT_INLINE Ext operator-(Ext a, Ext b) {
-  // A NaN is passed on as it is, not negated.
-  if (!b.is_nan()) b.negative_ ^= 1;
-  return a + b;
-}
-
-VIST_EXT_INLINE Ext operator*(Ext a, Ext b) {
-  if (!a.ordinary() || !b.ordinary()) return Ext::multiply_special(a, b);
+template <bool Checked>
+VIST_EXT_INLINE Ext Ext::multiply_finite(Ext a, Ext b) {
   const wide::Product p = wide::multiply(a.significand_, b.significand_);
   std::int32_t exponent = a.exponent_ + b.exponent_;
   std::uint64_t high = p.high;
   std::uint64_t low = p.low;
-  if ((high & Ext::kTopBit) != 0) {
+  if ((high & kTopBit) != 0) {
     ++exponent;
   } else {
     high = (high << 1) | (low >> 63);
     low <<= 1;
   }
-  return Ext::round(a.negative_ ^ b.negative_, exponent, high, low);
+  return round<Checked>(a.negative_ ^ b.negative_, exponent, high, low);
 }
 
-VIST_EXT_INLINE Ext operator/(Ext a, Ext b) {
-  if (!a.ordinary() || !b.ordinary()) return Ext::divide_special(a, b);
+template <bool Checked>
+VIST_EXT_INLINE Ext Ext::divide_finite(Ext a, Ext b) {
   // 64 bits of the quotient and the next one, and whether a rest is left.
   std::int32_t exponent = a.exponent_ - b.exponent_;
   const std::uint64_t d = b.significand_;
@@ -331,7 +352,7 @@ VIST_EXT_INLINE Ext operator/(Ext a, Ext b) {
   bool rest = false;
   if (a.significand_ >= d) {  // quotient in [1, 2): 1, then 64 bits
     const wide::Quotient q = wide::divide(a.significand_ - d, 0, d);
-    high = Ext::kTopBit | (q.quotient >> 1);
+    high = kTopBit | (q.quotient >> 1);
     round_bit = (q.quotient & 1) != 0;
     rest = q.remainder != 0;
   } else {  // quotient in [1/2, 1): 64 bits, then one more
@@ -341,8 +362,110 @@ VIST_EXT_INLINE Ext operator/(Ext a, Ext b) {
     rest = q.remainder != (round_bit ? d - q.remainder : 0);
     --exponent;
   }
-  const std::uint64_t low = (round_bit ? Ext::kTopBit : 0) | (rest ? 1 : 0);
-  return Ext::round(a.negative_ ^ b.negative_, exponent, high, low);
+  const std::uint64_t low = (round_bit ? kTopBit : 0) | (rest ? 1 : 0);
+  return round<Checked>(a.negative_ ^ b.negative_, exponent, high, low);
+}
+
+VIST_EXT_INLINE Ext operator+(Ext a, Ext b) {
+  if (a.safe() && b.safe()) [[likely]] return Ext::add_finite<false>(a, b);
+  // A zero beside a finite value leaves that value, exactly.
+  if (a.is_zero() && b.ordinary()) return b;
+  if (b.is_zero() && a.ordinary()) return a;
+  return Ext::add_general(a, b);
+}
+
+VIST_EXT_INLINE Ext operator-(Ext a, Ext b) {
+  // A NaN is passed on as it is, not negated.
+  if (!b.is_nan()) b.negative_ ^= 1;
+  return a + b;
+}
+
+VIST_EXT_INLINE Ext operator*(Ext a, Ext b) {
+  if (a.safe() && b.safe()) [[likely]] {
+    // By a power of two (the model's switches): exact, only the exponent moves.
+    if (b.significand_ == Ext::kTopBit) {
+      return Ext::finite(a.negative_ ^ b.negative_, a.exponent_ + b.exponent_, a.significand_);
+    }
+    return Ext::multiply_finite<false>(a, b);
+  }
+  // Zero times a finite value: zero, of the two signs' product.
+  if ((a.is_zero() && b.is_finite()) || (b.is_zero() && a.is_finite())) {
+    return Ext::zero(a.negative_ ^ b.negative_);
+  }
+  return Ext::multiply_general(a, b);
+}
+
+VIST_EXT_INLINE Ext operator/(Ext a, Ext b) {
+  if (a.safe() && b.safe()) [[likely]] return Ext::divide_finite<false>(a, b);
+  return Ext::divide_general(a, b);
+}
+
+// --- Two singles ---------------------------------------------------------------
+
+namespace detail {
+// A normal single's sign, exponent and 24-bit significand; false for zero,
+// subnormals, infinities and NaNs.
+struct SingleParts {
+  std::uint32_t negative;
+  std::int32_t exponent;  // of the significand's top bit
+  std::uint64_t significand;
+};
+VIST_EXT_INLINE bool normal_single(float value, SingleParts& parts) {
+  const auto raw = std::bit_cast<std::uint32_t>(value);
+  const auto biased = static_cast<std::int32_t>((raw >> 23) & 0xFF);
+  if (static_cast<std::uint32_t>(biased - 1) >= 0xFE) return false;
+  parts = {raw >> 31, biased - 127, (raw & 0x7F'FFFF) | 0x80'0000};
+  return true;
+}
+}  // namespace detail
+
+VIST_EXT_INLINE Ext Ext::product_of_singles(float a, float b) {
+  detail::SingleParts x{};
+  detail::SingleParts y{};
+  if (!detail::normal_single(a, x) || !detail::normal_single(b, y)) [[unlikely]] {
+    return Ext(a) * Ext(b);
+  }
+  // 24 x 24 bits: 47 or 48.
+  const std::uint64_t p = x.significand * y.significand;
+  const int top = p >> 47 != 0 ? 1 : 0;
+  return finite(x.negative ^ y.negative, x.exponent + y.exponent + top, p << (17 - top));
+}
+
+VIST_EXT_INLINE Ext Ext::sum_of_singles(float a, float b) {
+  detail::SingleParts x{};
+  detail::SingleParts y{};
+  if (!detail::normal_single(a, x) || !detail::normal_single(b, y)) [[unlikely]] {
+    return Ext(a) + Ext(b);
+  }
+  if (x.exponent < y.exponent) {
+    const detail::SingleParts t = x;
+    x = y;
+    y = t;
+  }
+  // In units of y's last bit: x shifted up by the distance, at most 39, so
+  // that the sum keeps all its bits in 64.
+  const auto distance = static_cast<std::uint32_t>(x.exponent - y.exponent);
+  if (distance > 39) [[unlikely]] return Ext(a) + Ext(b);
+  const std::uint64_t big = x.significand << distance;
+  std::uint64_t n = 0;
+  std::uint32_t negative = x.negative;
+  if (x.negative == y.negative) {
+    n = big + y.significand;
+  } else if (big >= y.significand) {
+    n = big - y.significand;
+    if (n == 0) return zero(0);  // x - x is +0
+  } else {
+    n = y.significand - big;
+    negative = y.negative;
+  }
+  const int shift = std::countl_zero(n);
+  // n x 2^(y.exponent - 23): its top bit at 63 - shift.
+  return finite(negative, y.exponent - 23 + 63 - shift, n << shift);
+}
+
+VIST_EXT_INLINE Ext Ext::difference_of_singles(float a, float b) {
+  if (std::isnan(b)) [[unlikely]] return Ext(a) - Ext(b);  // a NaN is not negated
+  return sum_of_singles(a, -b);
 }
 
 // --- Comparisons: -0 equals +0; a NaN is unordered, equal to nothing. -----

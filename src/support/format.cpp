@@ -7,8 +7,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "support/errors.h"
+#include "support/wide.h"
+
+// The report's way of writing a field, inlined where the report calls it.
+#if defined(__GNUC__)
+#define VIST_FORMAT_INLINE [[gnu::always_inline]] inline
+#else
+#define VIST_FORMAT_INLINE inline
+#endif
 
 namespace vist {
 
@@ -58,29 +67,41 @@ bool increment_digits(std::string& digits) {
   return true;
 }
 
-// --- The fast path: exact digits from one 128-bit integer -----------------
+// --- The fast path: exact digits from a 128-bit integer ------------------
 
-__extension__ typedef unsigned __int128 Uint128;  // NOLINT(modernize-use-using)
-
-constexpr auto kPowersOfFive = [] {  // 5^k below 2^128: k = 0..55
-  std::array<Uint128, 56> powers{};
-  Uint128 power = 1;
-  for (Uint128& p : powers) {
-    p = power;
-    power *= 5;  // wraps after the last one, unused
+// An unsigned integer of two 64-bit words.
+struct Wide {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  friend constexpr bool operator<(const Wide& a, const Wide& b) {
+    return a.high < b.high || (a.high == b.high && a.low < b.low);
   }
-  return powers;
-}();
+};
 
-constexpr auto kPowersOfTen = [] {  // 10^k below 2^128: k = 0..38
-  std::array<Uint128, 39> powers{};
-  Uint128 power = 1;
-  for (Uint128& p : powers) {
-    p = power;
-    power *= 10;
-  }
+// a x factor, which must fit in 128 bits.
+constexpr Wide times(const Wide& a, std::uint64_t factor) {
+  const wide::Product low = wide::multiply(a.low, factor);
+  return {a.high * factor + low.high, low.low};
+}
+
+constexpr int bit_width(const Wide& n) {
+  return n.high != 0 ? 64 + static_cast<int>(std::bit_width(n.high))
+                     : static_cast<int>(std::bit_width(n.low));
+}
+
+// base^k for k = 0 .. Count - 1, all below 2^128.
+template <std::size_t Count>
+constexpr std::array<Wide, Count> powers_of(std::uint64_t base) {
+  std::array<Wide, Count> powers{};
+  powers[0] = {0, 1};
+  for (std::size_t k = 1; k < Count; ++k) powers[k] = times(powers[k - 1], base);
   return powers;
-}();
+}
+
+constexpr auto kPowersOfFive = powers_of<56>(5);  // 5^55 < 2^128
+constexpr auto kPowersOfTen = powers_of<39>(10);  // 10^38 < 2^128
+
+constexpr std::uint64_t ten_to(int k) { return kPowersOfTen[static_cast<std::size_t>(k)].low; }
 
 // "00", "01", ... "99".
 constexpr auto kDigitPairs = [] {
@@ -92,16 +113,10 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-int bit_width(Uint128 n) {
-  const auto high = static_cast<std::uint64_t>(n >> 64);
-  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
-                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(n)));
-}
-
 // The number of decimal digits of n > 0: log10(2) is about 1233 / 4096.
-int decimal_length(Uint128 n) {
+int decimal_length(const Wide& n) {
   const int guess = bit_width(n) * 1233 >> 12;
-  return guess + (n >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+  return guess + (n < kPowersOfTen[static_cast<std::size_t>(guess)] ? 0 : 1);
 }
 
 // The 8 decimal digits of n < 10^8, zero padded, to out[0, 8). n becomes a
@@ -125,16 +140,25 @@ void write_16_digits(std::uint64_t n, char* out) {
   write_8_digits(n % kTenTo8, out + 8);
 }
 
+// The last `count` decimal digits of n, zero padded, to out[0, count).
+void write_digits(std::uint64_t n, std::size_t count, char* out) {
+  for (; count >= 2; count -= 2, n /= 100) {
+    std::memcpy(out + count - 2, &kDigitPairs[2 * static_cast<std::size_t>(n % 100)], 2);
+  }
+  if (count == 1) out[0] = static_cast<char>('0' + n % 10);
+}
+
 // A value as exactly n x 10^exponent.
 struct ExactDecimal {
-  Uint128 n = 0;
+  Wide n;
   int exponent = 0;
 };
 
-// The magnitude of a finite, nonzero single as an ExactDecimal, when n fits
-// in 128 bits. With magnitude = m x 2^j, m odd: for j >= 0 n is m x 2^j
+// The magnitude of a finite, nonzero single as an ExactDecimal, when n is
+// below 10^38. With magnitude = m x 2^j, m odd: for j >= 0 n is m x 2^j
 // itself, for j < 0 it is m x 5^-j, with exponent j. That holds every
-// single from about 10^-6 up, and every whole one. False when n does not fit.
+// single from about 10^-6 up, and every whole one below 10^38. False
+// otherwise.
 bool exact_decimal(Single value, ExactDecimal& exact) {
   // The single's fields: 23 bits of fraction and 8 of exponent, biased by
   // 127; subnormals have 0 there, no integer bit, and scale as 1 does.
@@ -145,61 +169,98 @@ bool exact_decimal(Single value, ExactDecimal& exact) {
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   const int j = std::max(biased, 1) - 127 - 23 + zeros;
-  const auto width = static_cast<int>(std::bit_width(m));
-  if (j >= 0) {
-    if (width + j > 128) return false;
-    exact = {Uint128{m} << j, 0};
-    return true;
+  if (j >= 0) {  // m has at most 24 bits and j is at most 104
+    exact.n = j == 0    ? Wide{0, m}
+              : j < 64 ? Wide{m >> (64 - j), m << j}
+                       : Wide{m << (j - 64), 0};
+    exact.exponent = 0;
+  } else {
+    const auto k = static_cast<std::size_t>(-j);
+    if (k >= kPowersOfFive.size() ||
+        static_cast<int>(std::bit_width(m)) + bit_width(kPowersOfFive[k]) > 128) {
+      return false;
+    }
+    exact.n = times(kPowersOfFive[k], m);
+    exact.exponent = j;
   }
-  const auto k = static_cast<std::size_t>(-j);
-  if (k >= kPowersOfFive.size() || width + bit_width(kPowersOfFive[k]) > 128) return false;
-  exact = {m * kPowersOfFive[k], j};
-  return true;
+  return exact.n < kPowersOfTen[38];
 }
 
-// A DecimalForm held without allocating: at most 16 digits.
+// A DecimalForm held without allocating: D as an integer of at most 16
+// digits, its digits written out only where text needs them.
 struct CompactForm {
   bool negative = false;
-  char digits[kSignificantDigits] = {'0'};
-  std::size_t size = 1;
+  std::uint64_t value = 0;  // D
+  std::size_t size = 1;     // its number of digits
   int exponent = 0;
-  std::string_view view() const { return {digits, size}; }
 };
+
+struct Digits {
+  char text[kSignificantDigits];
+  std::size_t size = 0;
+  std::string_view view() const { return {text, size}; }
+};
+
+Digits digits_of(const CompactForm& form) {
+  Digits digits;
+  digits.size = form.size;
+  if (form.size == kSignificantDigits) {
+    write_16_digits(form.value, digits.text);
+  } else {
+    char padded[kSignificantDigits];
+    write_16_digits(form.value, padded);
+    std::copy_n(padded + kSignificantDigits - form.size, form.size, digits.text);
+  }
+  return digits;
+}
 
 // The decimal form (see decimal_form) of a nonzero exact decimal.
 void set_digits(const ExactDecimal& exact, CompactForm& form) {
-  constexpr Uint128 kExactWholeLimit = Uint128{1} << 52;
-  const Uint128 n = exact.n;
+  constexpr std::uint64_t kExactWholeLimit = std::uint64_t{1} << 52;
+  const Wide n = exact.n;
   int exponent = exact.exponent;
   const int length = decimal_length(n);
-  if (exponent == 0 && n < kExactWholeLimit) {
-    char padded[kSignificantDigits];
-    write_16_digits(static_cast<std::uint64_t>(n), padded);
+  if (exponent == 0 && n < Wide{0, kExactWholeLimit}) {
+    form.value = n.low;
     form.size = static_cast<std::size_t>(length);
-    std::copy_n(padded + kSignificantDigits - form.size, form.size, form.digits);
     return;
   }
 
   // Sixteen digits, to nearest, ties to even; fewer are padded with zeros.
+  // Up to 10^19 the unit is one word; beyond, it is 10^19 and then 10^1 to
+  // 10^3, the rest compared in the same two steps.
   constexpr auto kPlaces = static_cast<int>(kSignificantDigits);
+  constexpr int kOneWord = 19;
   const int shift = length - kPlaces;
-  Uint128 q = n;
+  std::uint64_t q = n.low;
   if (shift < 0) {
-    q = n * kPowersOfTen[static_cast<std::size_t>(-shift)];
+    q = n.low * ten_to(-shift);
   } else if (shift > 0) {
-    const Uint128 unit = kPowersOfTen[static_cast<std::size_t>(shift)];
-    q = n / unit;
-    const Uint128 rest = n - q * unit;
-    const Uint128 half = unit / 2;
-    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    const int first = std::min(shift, kOneWord);
+    const std::uint64_t unit = ten_to(first);
+    const wide::Quotient step = wide::divide(n.high, n.low, unit);
+    q = step.quotient;
+    // rest against half the whole unit: above, exactly at it, or below.
+    int rest_vs_half = step.remainder > unit / 2 ? 1 : step.remainder == unit / 2 ? 0 : -1;
+    if (shift > first) {
+      const std::uint64_t unit2 = ten_to(shift - first);
+      const std::uint64_t rest2 = q % unit2;
+      q /= unit2;
+      const bool rest1_zero = step.remainder == 0;
+      rest_vs_half = rest2 > unit2 / 2 ? 1
+                     : rest2 < unit2 / 2 ? -1
+                     : rest1_zero        ? 0
+                                         : 1;
+    }
+    if (rest_vs_half > 0 || (rest_vs_half == 0 && (q & 1) != 0)) ++q;
   }
   exponent += shift;
-  if (q == kPowersOfTen[kSignificantDigits]) {  // all nines rounded up: one more place
-    q = kPowersOfTen[kSignificantDigits - 1];
+  if (q == ten_to(kPlaces)) {  // all nines rounded up: one more place
+    q = ten_to(kPlaces - 1);
     ++exponent;
   }
+  form.value = q;
   form.size = kSignificantDigits;
-  write_16_digits(static_cast<std::uint64_t>(q), form.digits);
   form.exponent = exponent;
 }
 
@@ -215,7 +276,8 @@ CompactForm compact_form(Single value) {
     set_digits(exact, form);
   } else {
     const DecimalForm slow = detail::decimal_form_reference(value);
-    slow.digits.copy(form.digits, kSignificantDigits);
+    form.value = 0;
+    for (const char c : slow.digits) form.value = form.value * 10 + static_cast<unsigned>(c - '0');
     form.size = slow.digits.size();
     form.exponent = slow.exponent;
   }
@@ -234,7 +296,8 @@ void strip_fraction_zeros(std::string& body, std::size_t digits_end) {
 }
 
 std::string plain_text(const CompactForm& form) {
-  const std::string_view digits = form.view();
+  const Digits all = digits_of(form);
+  const std::string_view digits = all.view();
   const auto n = static_cast<int>(form.size);
   const int x = form.exponent;
   const int f = -x;
@@ -272,7 +335,8 @@ std::string plain_text(const CompactForm& form) {
   return body;
 }
 
-struct Field {
+// A field's shape.
+struct FieldShape {
   std::size_t integer_places = 0;   // I: "#" before the first "."
   std::size_t fraction_places = 0;  // P: "#" after the first "."
   std::size_t width = 0;            // W
@@ -294,9 +358,11 @@ CompactForm field_form(Single value) {
 }
 
 // The value in its field, right-aligned in out[0, W); false when it does not
-// fit.
-bool write_field(const CompactForm& form, const Field& field, char* out) {
+// fit. From the digits of the form: any field.
+bool write_field_by_digits(const CompactForm& form, const FieldShape& field, char* out) {
   const auto n = static_cast<int>(form.size);
+  const Digits all = digits_of(form);
+  const char* const digits = all.text;
 
   // The digits of the magnitude from its first integer digit to P places
   // after the point, rounded on the next decimal digit (not on the binary
@@ -304,7 +370,7 @@ bool write_field(const CompactForm& form, const Field& field, char* out) {
   // than I places does not fit.
   const int integer_places = static_cast<int>(field.integer_places);
   const int places = static_cast<int>(field.fraction_places);
-  const bool zero = form.digits[0] == '0';
+  const bool zero = form.value == 0;
   const int whole = zero ? 0 : std::max(0, n + form.exponent);
   if (whole > integer_places) return false;
 
@@ -313,7 +379,7 @@ bool write_field(const CompactForm& form, const Field& field, char* out) {
   char rounded[kMaxPictureLength + 2];
   const int first = n + form.exponent - whole;
   const auto digit = [&](int i) {
-    return i >= 0 && i < n ? form.digits[static_cast<std::size_t>(i)] : '0';
+    return i >= 0 && i < n ? digits[i] : '0';
   };
   const int count = whole + places;
   rounded[0] = '0';
@@ -344,6 +410,50 @@ bool write_field(const CompactForm& form, const Field& field, char* out) {
   return true;
 }
 
+// The same from D as an integer, when the rounded magnitude times 10^P is
+// below 10^18: every field of the report. nullopt when it is not.
+VIST_FORMAT_INLINE std::optional<bool> write_field_by_integer(const CompactForm& form,
+                                                             const FieldShape& field, char* out) {
+  constexpr int kLargestPlaces = 17;
+  const auto places = static_cast<int>(field.fraction_places);
+  if (places > kLargestPlaces) return std::nullopt;
+
+  // v: the magnitude times 10^P, rounded half up on the first digit cut off.
+  const int cut = -form.exponent - places;
+  std::uint64_t v = 0;
+  if (cut <= 0) {
+    if (-cut > 18 || form.value >= ten_to(18 + cut)) return std::nullopt;
+    v = form.value * ten_to(-cut);
+  } else if (cut <= static_cast<int>(kSignificantDigits)) {
+    v = (form.value + 5 * ten_to(cut - 1)) / ten_to(cut);
+  }
+  const std::uint64_t unit = ten_to(places);
+  std::uint64_t integer = v / unit;
+  std::uint64_t fraction = v % unit;
+  std::size_t integer_size = 0;
+  while (integer_size < 19 && integer >= ten_to(static_cast<int>(integer_size))) ++integer_size;
+
+  const bool shows_zero = integer_size == 0 && field.integer_places > 0;
+  const std::size_t length = (form.negative ? 1 : 0) + integer_size + (shows_zero ? 1 : 0) +
+                             (places > 0 ? 1 + field.fraction_places : 0);
+  if (integer_size > field.integer_places || length > field.width) return false;
+  char* p = std::fill_n(out, field.width - length, ' ');
+  if (form.negative) *p++ = '-';
+  write_digits(integer, integer_size, p);
+  p += integer_size;
+  if (shows_zero) *p++ = '0';
+  if (places > 0) {
+    *p++ = '.';
+    write_digits(fraction, field.fraction_places, p);
+  }
+  return true;
+}
+
+bool write_field(const CompactForm& form, const FieldShape& field, char* out) {
+  const std::optional<bool> written = write_field_by_integer(form, field, out);
+  return written ? *written : write_field_by_digits(form, field, out);
+}
+
 // What a field shows when the value does not fit: "%" and the plain digits,
 // unrounded; the sign-position blank is dropped, a minus sign kept, and the
 // text is neither cut nor padded.
@@ -361,7 +471,7 @@ std::string overflow_text(const CompactForm& form) {
 
 DecimalForm decimal_form(Single value) {
   const CompactForm compact = compact_form(value);
-  return DecimalForm{compact.negative, std::string(compact.view()), compact.exponent};
+  return DecimalForm{compact.negative, std::string(digits_of(compact).view()), compact.exponent};
 }
 
 DecimalForm detail::decimal_form_reference(Single value) {
@@ -403,56 +513,110 @@ DecimalForm detail::decimal_form_reference(Single value) {
   return form;
 }
 
+namespace {
+
+// The shape of a picture that is one field.
+FieldShape shape_of(std::string_view field) {
+  FieldShape shape;
+  shape.width = field.size();
+  const std::size_t point = field.find('.');
+  shape.integer_places = std::min(point, field.size());
+  for (std::size_t i = shape.integer_places; i < field.size(); ++i) {
+    if (field[i] == '#') ++shape.fraction_places;
+  }
+  return shape;
+}
+
+std::string field_text(const CompactForm& form, bool written, const char* text,
+                       std::size_t width) {
+  return written ? std::string(text, width) : overflow_text(form);
+}
+
+}  // namespace
+
+std::string detail::field_by_digits(Single value, std::string_view field) {
+  const FieldShape shape = shape_of(field);
+  const CompactForm form = field_form(value);
+  char text[kMaxPictureLength];
+  return field_text(form, write_field_by_digits(form, shape, text), text, shape.width);
+}
+
+std::optional<std::string> detail::field_by_integer(Single value, std::string_view field) {
+  const FieldShape shape = shape_of(field);
+  const CompactForm form = field_form(value);
+  char text[kMaxPictureLength];
+  const std::optional<bool> written = write_field_by_integer(form, shape, text);
+  if (!written) return std::nullopt;
+  return field_text(form, *written, text, shape.width);
+}
+
 std::string format_number_plain(Single value) { return plain_text(compact_form(value)); }
 
 std::string format_number_plain(int whole) {
   return format_number_plain(Single::exactly(static_cast<float>(whole)));
 }
 
+// The fields are found once per picture; a line drawn with the picture in
+// use or the one before it keeps them.
 void PictureFormatter::set_picture(std::string_view picture) {
   if (picture.size() > kMaxPictureLength) raise_error(error::illegal_function_call);
-  picture_.assign(picture);
   picture_position_ = 0;
+  next_field_ = 0;
+  if (picture == parsed_[current_].picture) return;
+  current_ ^= 1;
+  Parsed& parsed = parsed_[current_];
+  if (picture == parsed.picture) return;
+  parsed.picture.assign(picture);
+  parsed.field_count = 0;
+  for (std::size_t pos = next_field(picture, 0); pos < picture.size();
+       pos = next_field(picture, pos)) {
+    // Every "#" after the first "." is a fraction place.
+    Field& field = parsed.fields[parsed.field_count++];
+    field = Field{};
+    field.start = static_cast<std::uint8_t>(pos);
+    while (pos < picture.size() && picture[pos] == '#') ++pos;
+    field.integer_places = static_cast<std::uint8_t>(pos - field.start);
+    for (; pos < picture.size() && is_field_char(picture[pos]); ++pos) {
+      if (picture[pos] == '#') ++field.fraction_places;
+    }
+    field.end = static_cast<std::uint8_t>(pos);
+  }
 }
 
 // Only "#" and "." make fields; any other character is copied as a literal.
 // When no field is left after the position (a picture without fields), the
 // item is the literals up to the end, the value is not shown, and the
 // position goes back to 0.
-std::string PictureFormatter::format_picture_item(Single value) {
-  const std::string_view picture = picture_;
+PictureItem PictureFormatter::format_picture_item(Single value) {
+  const Parsed& parsed = parsed_[current_];
+  const std::string_view picture = parsed.picture;
   const std::size_t start = picture_position_;
-  const std::size_t field_start = next_field(picture, start);
-  if (field_start == picture.size()) {
+  PictureItem item;
+  char* const out = item.text_.data();
+  if (parsed.field_count == 0) {
     picture_position_ = 0;
-    return std::string(picture.substr(start));
+    item.size_ = picture.copy(out, picture.size() - start, start);
+    return item;
   }
 
-  // Every "#" after the first "." is a fraction place.
-  Field field;
-  std::size_t pos = field_start;
-  while (pos < picture.size() && picture[pos] == '#') ++pos;
-  field.integer_places = pos - field_start;
-  for (; pos < picture.size() && is_field_char(picture[pos]); ++pos) {
-    if (picture[pos] == '#') ++field.fraction_places;
-  }
-  field.width = pos - field_start;
-  const std::size_t next = next_field(picture, pos);
+  const Field& f = parsed.fields[next_field_];
+  const bool last = next_field_ + 1 == parsed.field_count;
+  const std::size_t next = last ? picture.size() : parsed.fields[next_field_ + 1].start;
+  next_field_ = last ? 0 : next_field_ + 1;
+  picture_position_ = last ? 0 : next;
+
+  const FieldShape shape{f.integer_places, f.fraction_places,
+                         static_cast<std::size_t>(f.end - f.start)};
   const CompactForm form = field_form(value);
-  picture_position_ = next == picture.size() ? 0 : next;
-
-  // The item is at most the picture long, unless the value overflows.
-  const std::size_t before = field_start - start;
-  const std::size_t after = next - pos;
-  char text[kMaxPictureLength];
-  if (write_field(form, field, text + before)) {
-    picture.copy(text, before, start);
-    picture.copy(text + before + field.width, after, pos);
-    return {text, before + field.width + after};
+  char* p = out + picture.copy(out, f.start - start, start);
+  if (write_field(form, shape, p)) {
+    p += shape.width;
+  } else {
+    const std::string overflow = overflow_text(form);
+    p = std::copy(overflow.begin(), overflow.end(), p);
   }
-  std::string item(picture.substr(start, before));
-  item += overflow_text(form);
-  item.append(picture, pos, after);
+  p += picture.copy(p, next - f.end, f.end);
+  item.size_ = static_cast<std::size_t>(p - out);
   return item;
 }
 

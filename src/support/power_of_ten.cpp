@@ -26,10 +26,12 @@ constexpr auto kExactPowers = [] {
 // and a fraction of at most one half, 2 to the fraction from the C
 // library's exp2l (glibc 2.36, x86-64), scaled by the whole power. Their
 // last bits are off the exact powers of ten (10^19 by one unit, 10^20 by
-// four); they are kept as they are so that every number typed or read
-// stores the same single as when they were computed at run time. Made by
-// running that computation once; the tests compare the table with it
-// wherever long double is the x87's.
+// four, 10^192 by 445), and at 32 of them exp2l is one unit off the
+// correctly rounded power of two; they are kept as they are so that every
+// number typed or read parses to the same 80 bits, and so stores the same
+// single, as when they were computed at run time. Made by running that
+// computation once; the tests compare the table with it wherever long
+// double is the x87's.
 constexpr std::array<X87Bits, kMaxPowerOfTen - kMaxExactPower> kFormedPowers{{
     {0x403E, 0x8AC7230489E80001},  // 10^19
     {0x4041, 0xAD78EBC5AC620004},  // 10^20

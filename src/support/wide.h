@@ -5,7 +5,9 @@
 // the two against each other) for compilers and targets without one.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace vist::wide {
 
@@ -35,13 +37,19 @@ constexpr Product multiply_portable(std::uint64_t a, std::uint64_t b) {
           (middle << 32) | (low_low & kHalf)};
 }
 
-// (high:low) / divisor for a normalized divisor (top bit set) and
-// high < divisor, so that the quotient fits in 64 bits: long division in
-// base 2^32 with each quotient digit estimated from the divisor's top
-// half and corrected at most twice (Knuth's algorithm D).
+// (high:low) / divisor for high < divisor, so that the quotient fits in 64
+// bits: long division in base 2^32 of the dividend and divisor shifted
+// until the divisor's top bit is set, each quotient digit estimated from
+// the divisor's top half and corrected at most twice (Knuth's algorithm D).
 constexpr Quotient divide_portable(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
   constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
   constexpr std::uint64_t kHalf = kBase - 1;
+  const int shift = std::countl_zero(divisor);
+  if (shift != 0) {
+    divisor <<= shift;
+    high = (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+  }
   const std::uint64_t d_high = divisor >> 32;
   const std::uint64_t d_low = divisor & kHalf;
 
@@ -59,7 +67,7 @@ constexpr Quotient divide_portable(std::uint64_t high, std::uint64_t low, std::u
   };
   const Quotient first = digit(high, low >> 32);
   const Quotient second = digit(first.remainder, low & kHalf);
-  return {(first.quotient << 32) | second.quotient, second.remainder};
+  return {(first.quotient << 32) | second.quotient, second.remainder >> shift};
 }
 
 #if defined(__SIZEOF_INT128__)
@@ -71,6 +79,14 @@ constexpr Product multiply(std::uint64_t a, std::uint64_t b) {
 }
 
 constexpr Quotient divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+#if defined(__x86_64__)
+  if (!std::is_constant_evaluated()) {
+    std::uint64_t q = 0;
+    std::uint64_t r = 0;
+    asm("divq %4" : "=a"(q), "=d"(r) : "0"(low), "1"(high), "rm"(divisor));
+    return {q, r};
+  }
+#endif
   const Native128 n = (static_cast<Native128>(high) << 64) | low;
   const auto q = static_cast<std::uint64_t>(n / divisor);
   return {q, low - q * divisor};

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 
 #include "support/ext_testing.h"
 
@@ -93,6 +96,37 @@ TEST(Arith, NotANumberRecordsFive) {
   Arith arith;
   arith.store(Ext::default_nan());
   EXPECT_EQ(arith.pending_arith_error(), 5);
+}
+
+// Two singles multiply, add and subtract as their extended values do, bit
+// for bit: every kind of single, and sums on either side of 2^40 apart.
+TEST(Arith, ArithmeticOfTwoSinglesIsThatOfTheirExtendedValues) {
+  std::mt19937_64 random(40);
+  auto any_single = [&] {
+    const auto bits = static_cast<std::uint32_t>(random());
+    switch (random() % 4) {
+      case 0:
+        return std::bit_cast<float>(bits);  // anything, subnormals, NaNs
+      case 1:
+        return std::bit_cast<float>(bits & 0x807F'FFFFU);  // zero or subnormal
+      default:
+        return std::bit_cast<float>((bits & 0x807F'FFFFU) | (0x3C00'0000U + (bits >> 8) % 0x0800'0000U));
+    }
+  };
+  for (int i = 0; i < 1'000'000; ++i) {
+    const float x = any_single();
+    float y = any_single();
+    if (i % 3 == 0) {  // 38 to 41 binades apart, or the same binade
+      const int apart = static_cast<int>(random() % 5) - 1 + 38;
+      y = std::ldexp(x, i % 2 == 0 ? -apart : (random() % 2 == 0 ? 0 : apart));
+      if (random() % 2 == 0) y = -y;
+    }
+    const Single a = Single::exactly(x);
+    const Single b = Single::exactly(y);
+    ASSERT_EQ((a * b).bits(), (Ext(x) * Ext(y)).bits()) << x << " * " << y;
+    ASSERT_EQ((a + b).bits(), (Ext(x) + Ext(y)).bits()) << x << " + " << y;
+    ASSERT_EQ((a - b).bits(), (Ext(x) - Ext(y)).bits()) << x << " - " << y;
+  }
 }
 
 }  // namespace

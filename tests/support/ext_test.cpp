@@ -236,7 +236,8 @@ TEST(WideTest, PortableFormsAgreeWithTheCompilers) {
     const wide::Product q = wide::multiply_portable(a, b);
     ASSERT_TRUE(p.high == q.high && p.low == q.low) << a << " x " << b;
 
-    const std::uint64_t divisor = source.bits() | kTop;
+    // Any divisor, the quotient below 2^64.
+    const std::uint64_t divisor = (source.bits() >> source.below(64)) | 1;
     const std::uint64_t high = source.below(4) == 0 ? divisor - 1 : source.bits() % divisor;
     const std::uint64_t low = source.below(4) == 0 ? ~0ULL : source.bits();
     const wide::Quotient d = wide::divide(high, low, divisor);

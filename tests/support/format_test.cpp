@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -269,6 +270,46 @@ TEST(PictureFieldTest, OtherShapes) {
   EXPECT_EQ(in_field("####", -999), "-999");
   EXPECT_EQ(in_field("###", -999), "%-999 ");  // the sign needs a place
   EXPECT_EQ(in_field("#.##.#", 1.5F), " 1.500");  // P counts every "#" after the first "."
+}
+
+TEST(PictureFieldTest, FieldsBeyondTheIntegerWayTakeTheDigits) {
+  // Twenty places: more than an integer of 64 bits holds.
+  const std::string field = "#." + std::string(20, '#');
+  EXPECT_FALSE(detail::field_by_integer(single(0.1F), field).has_value());
+  EXPECT_EQ(in_field(field.c_str(), 0.1F), "0.10000000149011610000");
+  EXPECT_EQ(in_field(field.c_str(), -7.0F), "%-7 ");
+  // A whole value too large for the integer way at four places.
+  EXPECT_EQ(in_field("####################.####", 0x1p60F), " 1152921504606847000.0000");
+}
+
+// The two ways of writing a field agree wherever the integer way applies.
+TEST(PictureFieldTest, IntegerAndDigitWaysAgree) {
+  const char* const fields[] = {"##.####", "##.##", "###", "##", ".##", "#.#", "####", "#.##.#",
+                                "#", ".", "#.", "##########.########", "#.#################",
+                                "###################"};
+  std::mt19937_64 random(20240611);
+  std::vector<float> values;
+  for (int i = 0; i <= 2000; ++i) values.push_back(static_cast<float>(i) / 1000.0F - 1.0F);
+  for (float v : {0.0F, -0.0F, 0.125F, 9.99995F, 99.99995F, 99.995F, 0.05F, 1e-37F, 1e-36F,
+                  0x1p52F, 0x1p60F, 123456.789F, 1e30F}) {
+    values.push_back(v);
+    values.push_back(-v);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const auto v = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  int compared = 0;
+  for (const char* field : fields) {
+    for (float v : values) {
+      const std::optional<std::string> by_integer = detail::field_by_integer(single(v), field);
+      if (!by_integer) continue;
+      ++compared;
+      ASSERT_EQ(*by_integer, detail::field_by_digits(single(v), field))
+          << field << " " << std::hexfloat << v;
+    }
+  }
+  EXPECT_GT(compared, 200000);
 }
 
 std::vector<std::string> items_of(const char* picture, std::vector<float> values,

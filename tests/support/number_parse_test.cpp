@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/ext_testing.h"
+#include "support/x87_number_parse.h"
 
 namespace vist {
 namespace {
@@ -252,6 +253,36 @@ TEST(NumberParseTest, SmallScalesMatchStrtoldBitForBit) {
   }
 #endif
 }
+
+#if VIST_NATIVE_X87
+// Every scale, the refused ones too, against the parser as it was computed
+// with the x87's own long double: the same characters used, the same bits.
+TEST(NumberParseTest, RandomTextsParseAsOnTheX87) {
+  std::mt19937_64 random(20240612);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const pieces[] = {"0", "1", "9", "5", ".", "-", "+", "E", "e", "D", "d",
+                                "&", "H", "B", "O", "F", " ", "x", "00000", "99999"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    if (below(2) == 0) {
+      // A mantissa of up to 18 digits with a point somewhere, and an
+      // exponent anywhere up to the limits.
+      const int digits = 1 + below(18);
+      for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + below(10));
+      if (below(2) == 0) text.insert(static_cast<std::size_t>(below(digits + 1)), ".");
+      text += below(2) == 0 ? "E" : "d";
+      text += std::to_string(below(700) - 350);
+    } else {
+      const int count = 1 + below(8);
+      for (int p = 0; p < count; ++p) text += pieces[below(std::size(pieces))];
+    }
+    const ParsedNumber got = parse_exact(text);
+    const testing::X87Parsed want = testing::x87_parse_number(text);
+    ASSERT_EQ(got.used, want.used) << text;
+    ASSERT_EQ(got.value.bits(), testing::native_bits(want.value)) << text;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vist
