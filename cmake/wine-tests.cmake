@@ -5,7 +5,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 find_program(VIST_WINE_PROGRAM wine REQUIRED)
-add_executable(vist_wine_tests wine/wine_console_test.cpp terminal/pty_terminal.cpp)
+add_executable(vist_wine_tests wine/wine_console_test.cpp terminal/pty_terminal.cpp terminal/screen_check.cpp)
 target_link_libraries(vist_wine_tests PRIVATE vist_core PkgConfig::VTERM util GTest::gtest GTest::gtest_main)
 target_include_directories(vist_wine_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(vist_wine_tests PRIVATE

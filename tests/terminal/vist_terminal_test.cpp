@@ -13,18 +13,17 @@
 #include <string>
 #include <utility>
 
-#include "console/cp866.h"
 #include "console/screen.h"
-#include "driver/program.h"
-#include "platform/posix/stream_keys.h"
-#include "platform/posix/files.h"
+#include "golden/golden_screens.h"
 #include "terminal/pty_terminal.h"
+#include "terminal/screen_check.h"
 
 namespace vist {
 namespace {
 
+using testing::expect_shown;
+using testing::expected_screen;
 using testing::PtyTerminal;
-using testing::ShownCell;
 
 const std::string examples = std::string(VIST_SOURCE_DIR) + "/examples";
 const std::string first_question = "ВВЕДИТЕ p(n), p(n+2) И KKK ";
@@ -34,57 +33,6 @@ const std::string second_question =
 // Palette indices of the terminal for the PC colours the report uses.
 constexpr int light_green = 10, light_cyan = 14, yellow = 11, black = 0;
 
-// The screen the program should leave for these keys, from the same run
-// inside this process with the keys coming from a pipe.
-class FilesIn : public FileOpener {
- public:
-  explicit FilesIn(std::string dir) : dir_(std::move(dir)) {}
-  std::unique_ptr<InputStream> open(const std::string& name) override {
-    return files_.open(dir_ + "/" + name);
-  }
- private:
-  std::string dir_;
-  PosixFileOpener files_;
-};
-
-Screen expected_screen(const std::string& keys) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  close(fds[1]);
-  Screen screen;
-  PipeKeys source(fds[0]);
-  FilesIn files(examples);
-  run(screen, source, files);
-  close(fds[0]);
-  return screen;
-}
-
-int terminal_colour(int pc) {
-  constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return pc < 8 ? ansi_of_pc[pc] : 8 + ansi_of_pc[pc - 8];
-}
-
-// Cell by cell; the foreground of a blank does not show, so it may be any.
-void expect_shown(const PtyTerminal& term, const Screen& screen) {
-  int wrong = 0;
-  for (int row = 1; row <= Screen::rows; ++row)
-    for (int col = 1; col <= Screen::cols; ++col) {
-      const Cell& want = screen.cell(row, col);
-      const ShownCell got = term.cell(row, col);
-      const std::string glyph = cp866::utf8_of(cp866::to_unicode(want.ch));
-      const bool fg_shows = glyph != " ";
-      const bool same = got.text == glyph &&
-                        (!fg_shows || got.fg == terminal_colour(want.attr & 15)) &&
-                        got.bg == terminal_colour((want.attr >> 4) & 7) &&
-                        got.blink == ((want.attr & 0x80) != 0);
-      if (!same && ++wrong <= 5)
-        ADD_FAILURE() << "row " << row << " col " << col << ": shows '" << got.text << "' fg "
-                      << got.fg << " bg " << got.bg << ", wants '" << glyph << "' attr "
-                      << int(want.attr);
-    }
-  EXPECT_EQ(wrong, 0);
-}
 
 bool settings_equal(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -148,7 +96,7 @@ TEST(VistOnATerminal, ADialogueWithEditingEndsInTheReport) {
   // erased cells are blanks in the answer's colour. (A pipe's Tab is a
   // blank, so it is left out there.)
   expect_shown(term, expected_screen("0.35\x1b[D\x1bOP\x1b[15~\x1b[3~\xd0\xb4\x1b[1;5C 0.2 0x\x7f\r"
-                                     "7 7\x1b" "1 9\r"));
+                                     "7 7\x1b" "1 9\r", examples));
 
   // The colours the report is read by.
   EXPECT_EQ(term.cell(1, 1).fg, yellow);          // questions
@@ -292,7 +240,7 @@ TEST(VistOnATerminal, KeysTypedBeforeTheStartAreTheAnswers) {
   start_vist(term);
   ASSERT_TRUE(term.wait_exit());
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
-  expect_shown(term, expected_screen("0.3 0.2 0\n1 9\n"));
+  expect_shown(term, expected_screen("0.3 0.2 0\n1 9\n", examples));
 }
 
 // Every signal whose default action ends the process: the terminal as it
@@ -395,7 +343,7 @@ TEST(VistOnATerminal, ShrinkingDuringTheDialogueAndGrowingAgainLosesNothing) {
   EXPECT_EQ(term.row_text(1), first_question + "0.3 0.2 0");
   term.type(" 9\r");
   ASSERT_TRUE(term.wait_exit());
-  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r"));
+  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r", examples));
 }
 
 // The run ends while the terminal is too small: the report is still shown
@@ -415,7 +363,7 @@ TEST(VistOnATerminal, TheReportIsDrawnInFullAfterAShrinkAtTheEnd) {
   ASSERT_TRUE(term.wait_exit());
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
-  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r"));
+  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r", examples));
 }
 
 // `vist > report.txt` with the keys on a terminal: the dialogue and the
@@ -430,16 +378,12 @@ TEST(VistOnATerminal, WithStandardOutputRedirectedTheTerminalStillShowsTheRun) {
   ASSERT_TRUE(term.wait_exit());
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
-  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r"));
+  expect_shown(term, expected_screen("0.3 0.2 0\r1 9\r", examples));
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   std::filesystem::remove(file);
-  std::ifstream golden(std::string(VIST_SOURCE_DIR) + "/tests/golden/contract9_system1.txt",
-                       std::ios::binary);
-  std::stringstream expected;
-  expected << golden.rdbuf();
-  EXPECT_EQ(text.str(), expected.str());
+  EXPECT_EQ(text.str(), testing::golden("contract9_system1.txt"));
 }
 
 TEST(VistOnATerminal, NoColorShowsTheContractInBoldAndNothingInColour) {
@@ -469,7 +413,7 @@ TEST(VistOnATerminal, TermDumbGetsTheReportAsTextAndAWord) {
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
   EXPECT_EQ(term.output().find('\x1b'), std::string::npos);
-  const Screen screen = expected_screen("0.3 0.2 0\r1 9\r");
+  const Screen screen = expected_screen("0.3 0.2 0\r1 9\r", examples);
   EXPECT_NE(term.output().find(screen.text_lines()[21]), std::string::npos);
 }
 

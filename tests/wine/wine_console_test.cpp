@@ -10,18 +10,20 @@
 #include <sstream>
 #include <string>
 
-#include "console/cp866.h"
 #include "console/screen.h"
-#include "driver/program.h"
-#include "platform/posix/files.h"
-#include "platform/posix/stream_keys.h"
+#include "golden/golden_screens.h"
 #include "terminal/pty_terminal.h"
+#include "terminal/screen_check.h"
 
 namespace vist {
 namespace {
 
+using testing::expect_shown;
+using testing::expected_screen;
 using testing::PtyTerminal;
-using testing::ShownCell;
+// Wine draws the console's black background in the terminal's own, and a
+// console has no blink.
+constexpr testing::ShownRules kConsoleRules{false, true};
 
 const std::string examples = std::string(VIST_SOURCE_DIR) + "/examples";
 const std::string first_question = "ВВЕДИТЕ p(n), p(n+2) И KKK";
@@ -29,59 +31,6 @@ const std::string first_question = "ВВЕДИТЕ p(n), p(n+2) И KKK";
 // Palette indices of the terminal for the PC colours the report uses.
 constexpr int light_green = 10, light_cyan = 14, yellow = 11;
 
-// The screen the program should leave for these keys: the same run inside
-// this process, the keys from a pipe.
-class FilesIn : public FileOpener {
- public:
-  explicit FilesIn(std::string dir) : dir_(std::move(dir)) {}
-  std::unique_ptr<InputStream> open(const std::string& name) override {
-    return files_.open(dir_ + "/" + name);
-  }
-
- private:
-  std::string dir_;
-  PosixFileOpener files_;
-};
-
-Screen expected_screen(const std::string& keys) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  EXPECT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  close(fds[1]);
-  Screen screen;
-  PipeKeys source(fds[0]);
-  FilesIn files(examples);
-  run(screen, source, files);
-  close(fds[0]);
-  return screen;
-}
-
-int terminal_colour(int pc) {
-  constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return pc < 8 ? ansi_of_pc[pc] : 8 + ansi_of_pc[pc - 8];
-}
-
-// Cell by cell; the foreground of a blank does not show, so it may be any.
-// Wine draws the console's black background in the terminal's own.
-void expect_shown(const PtyTerminal& term, const Screen& screen) {
-  int wrong = 0;
-  for (int row = 1; row <= Screen::rows; ++row)
-    for (int col = 1; col <= Screen::cols; ++col) {
-      const Cell& want = screen.cell(row, col);
-      const ShownCell got = term.cell(row, col);
-      const std::string glyph = cp866::utf8_of(cp866::to_unicode(want.ch));
-      const bool fg_shows = glyph != " ";
-      const int bg = terminal_colour((want.attr >> 4) & 7);
-      const bool same = got.text == glyph &&
-                        (!fg_shows || got.fg == terminal_colour(want.attr & 15)) &&
-                        (got.bg == bg || (bg == 0 && got.bg == -1));
-      if (!same && ++wrong <= 5)
-        ADD_FAILURE() << "row " << row << " col " << col << ": shows '" << got.text << "' fg "
-                      << got.fg << " bg " << got.bg << ", wants '" << glyph << "' attr "
-                      << int(want.attr);
-    }
-  EXPECT_EQ(wrong, 0);
-}
 
 void start_vist(PtyTerminal& term, const std::string& redirect = "") {
   term.start({"/bin/sh", "-c", "exec \"$0\" \"$1\"" + redirect, VIST_WINE, VIST_WINDOWS_EXE},
@@ -142,7 +91,7 @@ TEST(VistInAConsole, ADialogueWithEditingEndsInTheReportInColour) {
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
 
   expect_shown(term, expected_screen("0.35\x1b[D 0.2 0x\x7f\r7 7\x1b"
-                                     "1 9\r"));
+                                     "1 9\r", examples), kConsoleRules);
   EXPECT_EQ(term.cell(1, 1).fg, yellow);        // questions
   EXPECT_EQ(term.cell(2, 69).fg, light_cyan);   // answers
   EXPECT_EQ(term.cell(4, 3).fg, light_green);   // headings
@@ -187,11 +136,7 @@ TEST(VistInAConsole, WithTheOutputRedirectedTheDialogueIsInTheConsole) {
   text << file.rdbuf();
   file.close();
   std::filesystem::remove(report);
-  std::ifstream golden(std::string(VIST_SOURCE_DIR) + "/tests/golden/contract9_system1.txt",
-                       std::ios::binary);
-  std::stringstream expected;
-  expected << golden.rdbuf();
-  EXPECT_EQ(text.str(), expected.str());
+  EXPECT_EQ(text.str(), testing::golden("contract9_system1.txt"));
 }
 
 TEST(VistInAConsole, ASmallWindowGetsTheMessageAndCtrlCEndsTheWait) {

@@ -17,7 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "golden/golden_screens.h"
+
 namespace {
+
+using vist::testing::golden;
+using vist::testing::lines_of;
 
 struct Result {
   int status = -1;  // the exit status, or -1 when the binary did not exit
@@ -26,8 +31,7 @@ struct Result {
   std::string err;
 };
 
-// A copy of the demo tables, kept with the golden screens made from them.
-std::string tables() { return std::string(VIST_SOURCE_DIR) + "/tests/golden/tables"; }
+std::string tables() { return vist::testing::golden_tables(); }
 
 struct Launch {
   std::string input;               // the whole standard input, there before the start
@@ -109,19 +113,6 @@ Result run_vist(const std::string& input, const std::string& dir,
   return run_vist(launch);
 }
 
-std::string golden(const std::string& name) {
-  std::ifstream file(std::string(VIST_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(VistOverPipes, TheReportIsExactlyTwentyFiveLines) {
   const Result r = run_vist("0.3 0.2 0\n1 9\n", tables());

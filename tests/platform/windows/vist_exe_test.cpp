@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "golden/golden_screens.h"
 #include "platform/windows/wide.h"
 
 namespace vist::windows {
 namespace {
+
+using vist::testing::golden;
+using vist::testing::lines_of;
 
 // A path of the build (a host path when wine runs the tests) as Windows
 // sees it.
@@ -104,21 +108,8 @@ Result run_vist(const std::string& input, const std::string& dir, const std::wst
   return result;
 }
 
-std::string tables() { return std::string(VIST_SOURCE_DIR) + "/tests/golden/tables"; }
+std::string tables() { return vist::testing::golden_tables(); }
 
-std::string golden(const std::string& name) {
-  std::ifstream file(std::string(VIST_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(VistExeOverPipes, WholeRunsMatchTheLinuxGoldenScreens) {
   struct {
