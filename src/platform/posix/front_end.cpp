@@ -88,8 +88,9 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
                 Screen& screen) {
   Ending ending;
   // The locale's character set matters only to a terminal; the text dump
-  // is always UTF-8, so a run over pipes skips loading the locale.
-  GlyphTable glyphs;
+  // is always UTF-8, so a run over pipes neither loads the locale nor
+  // builds a glyph table.
+  std::optional<GlyphTable> glyphs;
   if (keys_from_terminal || where.fd >= 0) {
     std::setlocale(LC_CTYPE, "");
     glyphs = locale_glyphs(nl_langinfo(CODESET));
@@ -107,7 +108,7 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
   if (where.fd >= 0) {
     const RenderStyle style{!set_and_not_empty("NO_COLOR"),
                             static_cast<std::uint8_t>(colour::light_cyan)};
-    display.emplace(where.fd, screen, glyphs, signals, style);
+    display.emplace(where.fd, screen, *glyphs, signals, style);
     signals.add(*display);
     bool waited = false;
     if (!display->start(waited)) {
@@ -124,7 +125,7 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
   if (display) before_wait = [&display] { display->flush(); };
   std::unique_ptr<KeySource> keys;
   if (keys_from_terminal)
-    keys = std::make_unique<TtyKeys>(STDIN_FILENO, *raw_input, glyphs.utf8(), signals,
+    keys = std::make_unique<TtyKeys>(STDIN_FILENO, *raw_input, glyphs->utf8(), signals,
                                      before_wait);
   else
     keys = std::make_unique<PipeKeys>(STDIN_FILENO, &signals, before_wait);
