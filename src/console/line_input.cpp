@@ -1,7 +1,7 @@
 #include "console/line_input.h"
 
-#include "support/number_parse.h"
 #include "support/errors.h"
+#include "support/number_parse.h"
 
 namespace vist {
 

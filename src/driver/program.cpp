@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "console/cp866.h"
+#include "console/error_report.h"
 #include "console/line_input.h"
 #include "driver/report.h"
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
-#include "console/error_report.h"
 #include "support/errors.h"
 
 namespace vist {

@@ -4,8 +4,8 @@
 #include <new>
 #include <utility>
 
-#include "support/number_parse.h"
 #include "support/errors.h"
+#include "support/number_parse.h"
 
 namespace vist {
 
