@@ -42,22 +42,10 @@ namespace {
 
 using vist::Ext;
 using vist::X87Bits;
+using vist::testing::apply;
+using vist::testing::Op;
+using vist::testing::op_signs;
 
-enum class Op { add, subtract, multiply, divide };
-const char* const kOpSigns[] = {"+", "-", "*", "/"};
-
-Ext apply(Op op, Ext a, Ext b) {
-  switch (op) {
-    case Op::add:
-      return a + b;
-    case Op::subtract:
-      return a - b;
-    case Op::multiply:
-      return a * b;
-    default:
-      return a / b;
-  }
-}
 
 // --- MPFR as the x87 with 64-bit precision -----------------------------------
 
@@ -189,7 +177,7 @@ void report(const char* oracle, Op op, Ext a, Ext b, Ext got, const std::string&
   if (reports.fetch_add(1) >= 20) return;
   const std::lock_guard<std::mutex> lock(report_lock);
   std::fprintf(stderr, "MISMATCH against %s: %s %s %s = %s (single %08x), %s gives %s\n", oracle,
-               to_string(a).c_str(), kOpSigns[static_cast<int>(op)], to_string(b).c_str(),
+               to_string(a).c_str(), op_signs[static_cast<int>(op)], to_string(b).c_str(),
                to_string(got).c_str(), std::bit_cast<std::uint32_t>(got.to_float()), oracle,
                want.c_str());
 }
@@ -268,31 +256,6 @@ class HardCases {
 };
 
 #if VIST_NATIVE_X87
-long double apply_native(Op op, long double a, long double b) {
-  switch (op) {
-    case Op::add:
-      return a + b;
-    case Op::subtract:
-      return a - b;
-    case Op::multiply:
-      return a * b;
-    default:
-      return a / b;
-  }
-}
-
-double apply_double(Op op, double a, double b) {
-  switch (op) {
-    case Op::add:
-      return a + b;
-    case Op::subtract:
-      return a - b;
-    case Op::multiply:
-      return a * b;
-    default:
-      return a / b;
-  }
-}
 #endif
 
 // One block of chains from its own seed.
@@ -346,7 +309,7 @@ Tally run_block(std::uint64_t seed, std::uint64_t chains) {
 
 #if VIST_NATIVE_X87
       const long double native =
-          apply_native(op, vist::testing::to_native(a), vist::testing::to_native(b));
+          apply<long double>(op, vist::testing::to_native(a), vist::testing::to_native(b));
       const X87Bits native_bits = vist::testing::native_bits(native);
       const auto native_single = std::bit_cast<std::uint32_t>(static_cast<float>(native));
       if (got.bits() != native_bits || got_single != native_single) {
@@ -355,7 +318,7 @@ Tally run_block(std::uint64_t seed, std::uint64_t chains) {
       }
       // The control: the same chain step in double, from the chain's own
       // double value, against the x87 stored to single.
-      const double d = apply_double(op, x_double, static_cast<double>(vist::testing::to_native(b)));
+      const double d = apply<double>(op, x_double, static_cast<double>(vist::testing::to_native(b)));
       if (a.bits() == x.bits() && !std::isnan(d) &&
           std::bit_cast<std::uint32_t>(static_cast<float>(d)) != native_single) {
         double_differs = true;

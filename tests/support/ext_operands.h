@@ -125,4 +125,23 @@ class OperandSource {
   std::mt19937_64 random_;
 };
 
+// The four operations, and one of them applied to any arithmetic type: the
+// extended type, and the native types it is compared with.
+enum class Op { add, subtract, multiply, divide };
+inline const char* const op_signs[] = {"+", "-", "*", "/"};
+
+template <class Number>
+Number apply(Op op, Number a, Number b) {
+  switch (op) {
+    case Op::add:
+      return a + b;
+    case Op::subtract:
+      return a - b;
+    case Op::multiply:
+      return a * b;
+    default:
+      return a / b;
+  }
+}
+
 }  // namespace vist::testing

@@ -14,6 +14,8 @@
 namespace vist {
 namespace {
 
+using testing::apply;
+using testing::Op;
 using testing::OperandSource;
 
 constexpr std::uint64_t kTop = 1ULL << 63;
@@ -254,20 +256,6 @@ TEST(WideTest, PortableFormsAgreeWithTheCompilers) {
 
 // --- Chains of operations, against a recorded digest and the x87 --------------
 
-enum class Op { add, subtract, multiply, divide };
-
-Ext apply(Op op, Ext a, Ext b) {
-  switch (op) {
-    case Op::add:
-      return a + b;
-    case Op::subtract:
-      return a - b;
-    case Op::multiply:
-      return a * b;
-    default:
-      return a / b;
-  }
-}
 
 // FNV-1a over the bits of every result and of its rounding to single.
 struct Digest {
@@ -313,23 +301,10 @@ TEST(ExtChains, GiveTheDigestRecordedFromTheX87) {
 }
 
 #if VIST_NATIVE_X87
-long double apply_native(Op op, long double a, long double b) {
-  switch (op) {
-    case Op::add:
-      return a + b;
-    case Op::subtract:
-      return a - b;
-    case Op::multiply:
-      return a * b;
-    default:
-      return a / b;
-  }
-}
-
 TEST(ExtChains, AgreeWithTheX87OnAll80BitsAndOnTheStore) {
   int mismatches = 0;
   run_chains(2, 400000, [&](Op op, Ext x, Ext y, Ext result) {
-    const long double native = apply_native(op, testing::to_native(x), testing::to_native(y));
+    const long double native = apply<long double>(op, testing::to_native(x), testing::to_native(y));
     const X87Bits want = testing::native_bits(native);
     const auto want_float = std::bit_cast<std::uint32_t>(static_cast<float>(native));
     const auto got_float = std::bit_cast<std::uint32_t>(result.to_float());
@@ -345,7 +320,7 @@ TEST(ExtChains, AgreeWithTheX87OnAll80BitsAndOnTheStore) {
 TEST(ExtChains, RecordedDigestIsTheX87s) {
   Digest digest;
   run_chains(1, 300000, [&](Op op, Ext x, Ext y, Ext) {
-    const long double native = apply_native(op, testing::to_native(x), testing::to_native(y));
+    const long double native = apply<long double>(op, testing::to_native(x), testing::to_native(y));
     digest.add(testing::from_native(native));
   });
   EXPECT_EQ(digest.value, kRecordedDigest) << std::hex << "0x" << digest.value;
