@@ -20,6 +20,15 @@
 namespace vist {
 namespace {
 
+// The current directory changed for as long as it lives.
+struct InDirectory {
+  explicit InDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+  ~InDirectory() { std::filesystem::current_path(previous); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+  std::filesystem::path previous = std::filesystem::current_path();
+};
+
 class PosixFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,11 +97,7 @@ TEST_F(PosixFilesTest, ReadsARegularFile) {
 TEST_F(PosixFilesTest, TableFileThroughInputFiles) {
   write("3R4.DAT", "0.5,2\r\n3 4\r\n");
   // Table files are bare names in the current directory.
-  struct InDirectory {
-    explicit InDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
-    ~InDirectory() { std::filesystem::current_path(previous); }
-    std::filesystem::path previous = std::filesystem::current_path();
-  } in_directory(dir_);
+  const InDirectory in_directory(dir_);
   InputFiles files(opener_);
   files.open_input_file(3, "3r4.dat", 128);
   std::vector<Ext> values;
@@ -191,11 +196,7 @@ TEST_F(PosixFilesTest, AnotherCaseIsStillOnlyARegularFile) {
 
 TEST_F(PosixFilesTest, TheCurrentFolderInOtherCaseThroughInputFiles) {
   write("3sn4.dat", "7 8");
-  struct InDirectory {
-    explicit InDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
-    ~InDirectory() { std::filesystem::current_path(previous); }
-    std::filesystem::path previous = std::filesystem::current_path();
-  } in_directory(dir_);
+  const InDirectory in_directory(dir_);
   InputFiles files(opener_);
   files.open_input_file(5, "3SN4.DAT", 128);
   EXPECT_EQ(files.read_file_number(5), 7);
