@@ -15,11 +15,11 @@
 
 #include "console/screen.h"
 #include "driver/program.h"
-#include "platform/glyphs.h"
-#include "platform/posix/stream_keys.h"
-#include "platform/screen_dump.h"
-#include "platform/posix/files.h"
-#include "platform/screen_renderer.h"
+#include "frontend/glyphs.h"
+#include "frontend/screen_dump.h"
+#include "frontend/screen_renderer.h"
+#include "os/posix/files.h"
+#include "os/posix/stream_keys.h"
 
 int main() {
   vist::Screen screen;

@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "support/number_parse.h"
 #include "console/screen.h"
 #include "console/scripted_keys.h"
 #include "driver/program.h"
@@ -25,6 +24,7 @@
 #include "support/format.h"
 #include "support/input_files.h"
 #include "support/memory_files.h"
+#include "support/number_parse.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 target_compile_options(vist_core PUBLIC -fexceptions)
 # What the toolchain's C++ library lacks of C++20.
 target_compile_options(vist_core PUBLIC
-  "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web/libcxx_compat.h")
+  "SHELL:-include ${PROJECT_SOURCE_DIR}/src/os/web/libcxx_compat.h")
 
 set(VIST_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/web/src/library_vist.js)
 target_link_options(vist PRIVATE

@@ -10,8 +10,8 @@ target_link_options(vist PRIVATE -static)
 
 # The resource is compiled by windres directly rather than as an RC source,
 # so that the C++ warning options never reach it.
-set(VIST_MANIFEST ${PROJECT_SOURCE_DIR}/src/platform/windows/vist.manifest)
-configure_file(${PROJECT_SOURCE_DIR}/src/platform/windows/vist.rc.in
+set(VIST_MANIFEST ${PROJECT_SOURCE_DIR}/src/os/windows/vist.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/src/os/windows/vist.rc.in
                ${PROJECT_BINARY_DIR}/vist.rc @ONLY)
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/vist_rc.o

@@ -20,13 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "support/number_parse.h"
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
 #include "support/errors.h"
 #include "support/input_files.h"
 #include "support/memory_files.h"
+#include "support/number_parse.h"
 
 namespace {
 

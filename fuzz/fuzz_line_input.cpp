@@ -26,7 +26,7 @@
 #include "console/keys.h"
 #include "console/line_input.h"
 #include "console/screen.h"
-#include "platform/key_decoder.h"
+#include "frontend/key_decoder.h"
 #include "support/errors.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/front_end.h"
-#include "platform/options.h"
+#include "frontend/front_end.h"
+#include "frontend/options.h"
 
 namespace {
 

@@ -8,21 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "model/whist.h"
 #include "support/format.h"
 
 namespace vist {
-
-// The colours of the dialogue and the report, always on background 8,
-// which shows black.
-namespace colour {
-inline constexpr std::int16_t light_green = 10;  // headings, rules, labels
-inline constexpr std::int16_t light_cyan = 11;   // answers, the entered contract
-inline constexpr std::int16_t yellow = 14;       // questions, ordinary figures
-inline constexpr std::int16_t background = 8;
-}  // namespace colour
 
 // What a drawing step reads of the driver's state for the current row.
 struct ReportRow {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "support/wide.h"
+#include "support/wide_int.h"
 
 // The fast paths are small enough to be worth inlining at every use.
 #if defined(__GNUC__)

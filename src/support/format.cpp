@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "support/errors.h"
-#include "support/wide.h"
+#include "support/wide_int.h"
 
 // The report's way of writing a field, inlined where the report calls it.
 #if defined(__GNUC__)

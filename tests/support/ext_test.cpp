@@ -9,7 +9,7 @@
 
 #include "support/ext_operands.h"
 #include "support/ext_testing.h"
-#include "support/wide.h"
+#include "support/wide_int.h"
 
 namespace vist {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "console/cp866.h"
 #include "driver/program.h"
-#include "platform/posix/files.h"
-#include "platform/posix/stream_keys.h"
+#include "os/posix/files.h"
+#include "os/posix/stream_keys.h"
 
 namespace vist::testing {
 

@@ -1,5 +1,5 @@
 // The functions the WebAssembly core imports from the page
-// (src/platform/web/page.h). Each hands over to `Module.page`, the hooks
+// (src/os/web/page.h). Each hands over to `Module.page`, the hooks
 // that web/src/core.js gives the module for the run under way.
 mergeInto(LibraryManager.library, {
   vist_page_wait_keys: function (timeoutMs) {

@@ -1,0 +1,24 @@
+// What each platform gives main: its front ends for one run, and its
+// standard output and error. One implementation per platform, chosen by
+// the build (os/posix/front_end.cpp, ...).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "frontend/options.h"
+
+namespace vist::front_end {
+
+// One run with the front ends that fit standard input and output; the
+// process's exit status.
+int run(const Options& options);
+
+// All of `bytes` to standard output. False when that failed; `reason` then
+// says why, or is empty when the reader went away (not worth a message).
+bool write_output(std::string_view bytes, std::string& reason);
+
+// A text to standard error, as far as it goes.
+void write_error(std::string_view text);
+
+}  // namespace vist::front_end

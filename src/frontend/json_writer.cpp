@@ -1,0 +1,170 @@
+#include "frontend/json_writer.h"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "support/float_text.h"
+
+namespace vist {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`
+// (1 to 4), or 0 when it is not one: no overlong forms, no surrogates,
+// nothing beyond U+10FFFF.
+std::size_t utf8_sequence(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const auto continuation = [&](std::size_t i, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
+    return i < text.size() && byte(i) >= low && byte(i) <= high;
+  };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong form
+    const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
+    return continuation(1, low, high) && continuation(2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;  // up to U+10FFFF
+    return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void JsonWriter::new_line() {
+  out_ += '\n';
+  out_.append(2 * levels_.size(), ' ');
+}
+
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (levels_.empty()) return;
+  Level& level = levels_.back();
+  if (!level.empty) out_ += level.layout == Layout::line ? ", " : ",";
+  if (level.layout == Layout::block) new_line();
+  level.empty = false;
+}
+
+void JsonWriter::open(char bracket, Layout layout) {
+  before_value();
+  out_ += bracket;
+  // Inside a one-line container everything stays on its line.
+  const bool inside_line = !levels_.empty() && levels_.back().layout == Layout::line;
+  levels_.push_back({inside_line ? Layout::line : layout});
+}
+
+void JsonWriter::close(char bracket) {
+  assert(!levels_.empty() && !after_key_);
+  const Level level = levels_.back();
+  levels_.pop_back();
+  if (level.layout == Layout::block && !level.empty) new_line();
+  out_ += bracket;
+  if (levels_.empty()) out_ += '\n';
+}
+
+JsonWriter& JsonWriter::begin_object(Layout layout) {
+  open('{', layout);
+  return *this;
+}
+
+JsonWriter& JsonWriter::end_object() {
+  close('}');
+  return *this;
+}
+
+JsonWriter& JsonWriter::begin_array(Layout layout) {
+  open('[', layout);
+  return *this;
+}
+
+JsonWriter& JsonWriter::end_array() {
+  close(']');
+  return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view name) {
+  string(name);
+  out_ += ": ";
+  after_key_ = true;
+  return *this;
+}
+
+JsonWriter& JsonWriter::string(std::string_view text) {
+  before_value();
+  static constexpr char hex[] = "0123456789abcdef";
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
+  out_ += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    // Plain characters go in a run at a time.
+    std::size_t end = i;
+    while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+    out_.append(text, i, end - i);
+    if (end == text.size()) break;
+    i = end;
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t length = utf8_sequence(text.substr(i));
+      if (length == 0) {
+        out_ += "\\ufffd";
+        ++i;
+      } else {
+        out_.append(text, i, length);
+        i += length;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out_ += '\\';
+      out_ += static_cast<char>(c);
+    } else if (c == '\n') {
+      out_ += "\\n";
+    } else if (c == '\r') {
+      out_ += "\\r";
+    } else if (c == '\t') {
+      out_ += "\\t";
+    } else {
+      // The other control characters, and DEL: escaped, so that the
+      // document shown on a terminal cannot drive it.
+      out_ += "\\u00";
+      out_ += hex[c >> 4];
+      out_ += hex[c & 0xF];
+    }
+    ++i;
+  }
+  out_ += '"';
+  return *this;
+}
+
+JsonWriter& JsonWriter::number(float value) {
+  assert(std::isfinite(value));
+  before_value();
+  out_ += shortest_text(value);
+  return *this;
+}
+
+JsonWriter& JsonWriter::number(int value) {
+  before_value();
+  char text[16];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out_.append(text, result.ptr);
+  return *this;
+}
+
+JsonWriter& JsonWriter::null() {
+  before_value();
+  out_ += "null";
+  return *this;
+}
+
+}  // namespace vist

@@ -1,0 +1,50 @@
+#include "os/posix/fd_write.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace vist {
+namespace {
+
+bool poll_writable(int fd, int timeout_ms) {
+  pollfd pfd{fd, POLLOUT, 0};
+  for (;;) {
+    const int n = ::poll(&pfd, 1, timeout_ms);
+    if (n != 0 && !(n < 0 && errno == EINTR)) return true;  // a failure: the write reports it
+    if (n == 0) return false;
+  }
+}
+
+}  // namespace
+
+bool write_all(int fd, std::string_view bytes, const WaitWritable& wait) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const bool more = wait ? wait(fd) : poll_writable(fd, -1);
+    if (!more) {
+      errno = EAGAIN;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool write_within(int fd, std::string_view bytes, int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  return write_all(fd, bytes, [deadline](int descriptor) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 && poll_writable(descriptor, static_cast<int>(left.count()));
+  });
+}
+
+}  // namespace vist

@@ -1,0 +1,251 @@
+#include "os/posix/signals.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+
+namespace vist {
+namespace {
+
+// Set by the handlers, taken by SignalWatch on the main line.
+volatile std::sig_atomic_t got_interrupt = 0;
+volatile std::sig_atomic_t got_suspend = 0;
+volatile std::sig_atomic_t got_continue = 0;
+volatile std::sig_atomic_t got_resize = 0;
+volatile std::sig_atomic_t got_terminate = 0;  // the first fatal signal's number
+volatile std::sig_atomic_t got_any = 0;        // any of them: the one flag a look reads
+
+// The signals whose default action ends the process and that can be caught
+// without a fault behind them.
+constexpr int fatal[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+constexpr int others[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+
+extern "C" void on_signal(int signal_number) {
+  got_any = 1;
+  switch (signal_number) {
+    case SIGINT: got_interrupt = 1; break;
+    case SIGTSTP: got_suspend = 1; break;
+    case SIGCONT: got_continue = 1; break;
+    case SIGWINCH: got_resize = 1; break;
+    default:
+      if (got_terminate == 0) got_terminate = signal_number;
+      break;
+  }
+}
+
+// Takes a flag: true when it was set.
+bool take(volatile std::sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
+sigset_t watched_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : fatal) sigaddset(&set, s);
+  for (int s : others) sigaddset(&set, s);
+  return set;
+}
+
+sigset_t only(int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  return set;
+}
+
+void set_default(int signal_number, struct sigaction* previous) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, previous);
+}
+
+// Ends the process by `signal_number` with its default action, as it would
+// have ended without a handler; the exit status only if that cannot be.
+[[noreturn]] void die_by(int signal_number) {
+  set_default(signal_number, nullptr);
+  const sigset_t set = only(signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() : watched_(watched_set()) {
+  got_any = 0;
+  got_interrupt = 0;
+  got_suspend = 0;
+  got_continue = 0;
+  got_resize = 0;
+  got_terminate = 0;
+  sigprocmask(SIG_SETMASK, nullptr, &old_mask_);
+  const auto install = [this](int s) {
+    Saved saved{s, {}};
+    sigaction(s, nullptr, &saved.action);
+    // A signal ignored by whoever started us (a background job's SIGINT,
+    // nohup's SIGHUP, a SIGPIPE turned into EPIPE) stays ignored.
+    if (saved.action.sa_handler == SIG_IGN && s != SIGCONT && s != SIGWINCH) return;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(s, &action, nullptr);
+    saved_.push_back(saved);
+  };
+  for (int s : others) install(s);
+  for (int s : fatal) install(s);
+  // Every watched signal comes through outside the waits.
+  sigprocmask(SIG_UNBLOCK, &watched_, nullptr);
+  sigprocmask(SIG_SETMASK, nullptr, &sleep_mask_);
+}
+
+SignalWatch::~SignalWatch() {
+  claims_.clear();
+  restore_actions();
+  sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  if (got_terminate != 0) die_by(got_terminate);
+}
+
+void SignalWatch::restore_actions() {
+  for (const Saved& saved : saved_) sigaction(saved.signal_number, &saved.action, nullptr);
+  saved_.clear();
+}
+
+void SignalWatch::add(TerminalClaim& claim) { claims_.push_back(&claim); }
+
+void SignalWatch::remove(TerminalClaim& claim) {
+  claims_.erase(std::remove(claims_.begin(), claims_.end(), &claim), claims_.end());
+}
+
+void SignalWatch::release_all() {
+  for (auto it = claims_.rbegin(); it != claims_.rend(); ++it) (*it)->release();
+}
+
+void SignalWatch::reclaim_all() {
+  for (TerminalClaim* claim : claims_) claim->reclaim();
+}
+
+SignalWatch::Wait SignalWatch::wait_readable(int fd, int timeout_ms) {
+  return wait_for(fd, POLLIN, timeout_ms, true);
+}
+
+SignalWatch::Wait SignalWatch::wait_writable(int fd, int timeout_ms) {
+  return wait_for(fd, POLLOUT, timeout_ms, false);
+}
+
+SignalWatch::Wait SignalWatch::wait_for(int fd, short events, int timeout_ms, bool interruptible) {
+  // A descriptor that is ready already needs no sleep, and so none of the
+  // care below: one look, as for every byte of piped keys.
+  service();
+  if (interruptible && interrupt_) return Wait::interrupt;
+  if (fd >= 0) {
+    pollfd pfd{fd, events, 0};
+    if (::poll(&pfd, 1, 0) > 0) return Wait::ready;
+    if (timeout_ms == 0) return Wait::timeout;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  // Held back between the last look at the flags and the sleep, which lets
+  // them through again: one coming in between wakes the sleep instead of
+  // waiting for the next key. The sleep lets them through even inside
+  // another wait (output while a signal is acted upon), whose mask holds
+  // them back.
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &watched_, &before);
+
+  Wait result = Wait::ready;
+  for (;;) {
+    service();
+    if (interruptible && interrupt_) {
+      result = Wait::interrupt;
+      break;
+    }
+    timespec limit{};
+    timespec* limit_ptr = nullptr;
+    if (timeout_ms >= 0) {
+      const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      limit.tv_sec = static_cast<std::time_t>(ns / 1000000000);
+      limit.tv_nsec = static_cast<long>(ns % 1000000000);
+      limit_ptr = &limit;
+    }
+    pollfd pfd{fd, events, 0};
+    const int n = ppoll(&pfd, fd >= 0 ? 1 : 0, limit_ptr, &sleep_mask_);
+    if (n > 0 || (n < 0 && errno != EINTR)) {
+      result = Wait::ready;  // a failure is left for the read or write to report
+    } else if (n == 0 && timeout_ms >= 0) {
+      result = Wait::timeout;
+    } else {
+      continue;  // a signal came: act upon it, then go on waiting for what is left
+    }
+    service();
+    if (interruptible && interrupt_) result = Wait::interrupt;
+    break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return result;
+}
+
+void SignalWatch::poll() { service(); }
+
+bool SignalWatch::take_interrupt() {
+  if (got_any != 0 && take(got_interrupt)) interrupt_ = true;
+  const bool was = interrupt_;
+  interrupt_ = false;
+  return was;
+}
+
+void SignalWatch::service() {
+  if (got_any == 0) return;
+  got_any = 0;
+  ++acted_;
+  if (got_terminate != 0) terminate(got_terminate);
+  if (take(got_interrupt)) interrupt_ = true;
+  if (take(got_suspend)) suspend();
+  if (take(got_continue)) reclaim_all();  // stopped and continued from elsewhere
+  if (take(got_resize))
+    for (TerminalClaim* claim : claims_) claim->resized();
+}
+
+void SignalWatch::suspend() {
+  release_all();
+  // Stop the way Ctrl+Z stops a program without a handler, then go on here
+  // once continued. SIGTSTP may be held back by a wait just now.
+  struct sigaction ours {};
+  set_default(SIGTSTP, &ours);
+  const sigset_t tstp = only(SIGTSTP);
+  sigset_t mask;
+  sigprocmask(SIG_UNBLOCK, &tstp, &mask);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // The SIGCONT that woke us is no cause for a second reclaim: taken here
+  // when a wait holds it back, else its handler has run by now.
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGCONT) == 1) {
+    const sigset_t cont = only(SIGCONT);
+    const timespec zero{};
+    sigtimedwait(&cont, nullptr, &zero);
+  }
+  got_continue = 0;
+  reclaim_all();
+}
+
+void SignalWatch::terminate(int signal_number) {
+  release_all();
+  claims_.clear();
+  restore_actions();
+  die_by(signal_number);
+}
+
+}  // namespace vist

@@ -1,0 +1,52 @@
+#include "os/web/page_keys.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "os/web/page.h"
+
+namespace vist {
+namespace {
+
+// The terminal component sends DEL for Backspace, as xterm does.
+constexpr std::uint8_t page_erase = 127;
+
+}  // namespace
+
+PageKeys::PageKeys(std::function<void()> before_wait)
+    : before_wait_(std::move(before_wait)),
+      queue_(DecoderOptions{DecoderMode::terminal, page_erase, true}) {}
+
+Key PageKeys::wait_key() {
+  if (before_wait_) before_wait_();
+  for (;;) {
+    if (const auto key = queue_.next_key()) return *key;
+    // After an ESC the rest of a sequence gets a moment; without it, the
+    // ESC was the Esc key.
+    const int timeout = queue_.pending() ? KeyDecoder::escape_timeout_ms : -1;
+    switch (vist_page_wait_keys(timeout)) {
+      case vist_page_keys_ready: take_bytes(); break;
+      case vist_page_keys_timeout: queue_.timeout(); break;
+      case vist_page_keys_break: return Key{KeyKind::other, 0};  // the caller's check acts
+      default: queue_.end_of_input(); break;
+    }
+  }
+}
+
+bool PageKeys::take_break() {
+  const bool queued = queue_.take_break();
+  return vist_page_take_break() != 0 || queued;
+}
+
+void PageKeys::discard_keys() {
+  queue_.discard();
+  vist_page_drop_keys();
+}
+
+void PageKeys::take_bytes() {
+  std::uint8_t buffer[256];
+  const int n = vist_page_take_keys(buffer, static_cast<int>(sizeof buffer));
+  for (int i = 0; i < n; ++i) queue_.feed(buffer[i]);
+}
+
+}  // namespace vist

@@ -1,0 +1,35 @@
+// The keys typed into the page's terminal: its bytes decoded as a terminal's
+// (printable keys, Backspace, Left, Enter, Esc; a lone Esc told from the
+// start of a sequence by a short silence; everything else ignored) through
+// the shared key queue. Ctrl+C comes apart from the bytes, as a terminal's
+// SIGINT does: recorded at once, acted upon at the next text or key wait.
+#pragma once
+
+#include <functional>
+
+#include "console/keys.h"
+#include "frontend/key_queue.h"
+
+namespace vist {
+
+class PageKeys : public KeySource {
+ public:
+  // `before_wait` runs before every wait for a key, to bring the page's
+  // screen up to date.
+  explicit PageKeys(std::function<void()> before_wait);
+
+  // The next key. Waits (the page stays responsive) when none is typed
+  // ahead; `other` at once while a break is recorded; end_of_input, again
+  // and again, once the page has ended the keys.
+  Key wait_key() override;
+  bool take_break() override;
+  void discard_keys() override;
+
+ private:
+  void take_bytes();
+
+  std::function<void()> before_wait_;
+  KeyQueue queue_;
+};
+
+}  // namespace vist

@@ -1,0 +1,129 @@
+// The front ends of Windows: keys from the console (its key events) or from
+// a pipe or file, a screen written into the console's cells as it changes
+// or dumped as text at the end, files from Windows. Standard handles are
+// read and written with ReadFile and WriteFile, so every byte passes as it
+// is (no text-mode translation of line ends or of Ctrl+Z).
+#include "frontend/front_end.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/screen.h"
+#include "driver/program.h"
+#include "frontend/run_end.h"
+#include "os/windows/break_watch.h"
+#include "os/windows/console_display.h"
+#include "os/windows/console_keys.h"
+#include "os/windows/files.h"
+#include "os/windows/handle_write.h"
+#include "os/windows/own_console.h"
+#include "os/windows/pipe_keys.h"
+
+namespace vist::front_end {
+
+using windows::write_all;
+
+bool write_output(std::string_view bytes, std::string& reason) {
+  if (write_all(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return true;
+  const DWORD code = GetLastError();
+  reason = windows::reader_went_away(code) ? "" : windows::describe_error(code);
+  return false;
+}
+
+void write_error(std::string_view text) { write_all(GetStdHandle(STD_ERROR_HANDLE), text); }
+
+namespace {
+
+// The console's screen buffer when standard output is redirected but the
+// keys come from the console (`vist > report.txt`): the dialogue is shown
+// there, the text goes to the file.
+class ConsoleOutput {
+ public:
+  ConsoleOutput()
+      : handle_(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr)) {}
+  ~ConsoleOutput() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+  HANDLE handle() const { return windows::is_console(handle_) ? handle_ : nullptr; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+int run(const Options& options) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const bool keys_from_console = windows::is_console(input);
+  const bool screen_to_console = windows::is_console(output);
+
+  Screen screen;
+  windows::BreakWatch breaks;
+  std::optional<ConsoleOutput> console_output;
+  HANDLE display_handle = screen_to_console ? output : nullptr;
+  if (!screen_to_console && keys_from_console) {
+    console_output.emplace();
+    display_handle = console_output->handle();
+  }
+
+  // Declared before the display, so that on every way out the display is
+  // finished first and the input mode comes back after it.
+  std::optional<windows::ConsoleInputMode> input_mode;
+  if (keys_from_console) input_mode.emplace(input);
+  std::optional<windows::ConsoleDisplay> display;
+  if (display_handle != nullptr) {
+    display.emplace(display_handle, screen, breaks);
+    const bool too_small = !display->large_enough();
+    if (!display->wait_for_size()) return 0;
+    // Keys pressed while the window was too small were not meant as
+    // answers; keys typed ahead of a plain start are.
+    if (too_small && keys_from_console) FlushConsoleInputBuffer(input);
+    display->begin();
+  }
+
+  std::function<void()> before_wait;
+  std::function<void()> resized;
+  if (display) {
+    before_wait = [&display] { display->flush(); };
+    resized = [&display] { display->resized(); };
+  }
+  std::unique_ptr<KeySource> keys;
+  if (keys_from_console)
+    keys = std::make_unique<windows::ConsoleKeys>(input, breaks, before_wait, resized);
+  else
+    keys = std::make_unique<windows::PipeKeys>(input, breaks, before_wait);
+
+  // The tables folder: --tables, else VIST_TABLES, else the current folder.
+  const std::string tables = tables_folder(options, std::getenv("VIST_TABLES"));
+  windows::WindowsFileOpener files(tables.empty() ? std::nullopt : std::optional(tables));
+  RunOutcome outcome;
+  bool ended = false;
+  try {
+    outcome = vist::run(screen, *keys, files);
+    ended = true;
+  } catch (...) {
+    // run() ends every run of the program itself; anything else (memory
+    // running out) still leaves the screen as it stands.
+  }
+
+  if (display) display->finish();
+  if (keys_from_console && screen_to_console && windows::console_closes_with_process())
+    windows::wait_before_closing(input, output, breaks);
+  display.reset();
+  input_mode.reset();
+  keys.reset();
+
+  return end_of_run(options, ended ? &outcome : nullptr, screen, screen_to_console);
+}
+
+}  // namespace vist::front_end
