@@ -1,7 +1,8 @@
 # Installing and packaging vist.
 #
 #   cmake --install build [--prefix P]   bin/vist, share/man/man1/vist.1,
-#                                        share/doc/vist/ (README, examples/)
+#                                        share/doc/vist/ (README, the guide,
+#                                        LICENSE, examples/)
 #   cd build && cpack -G DEB             vist_<version>_amd64.deb
 #   cd build && cpack -G TGZ             vist-<version>-Linux.tar.gz
 #
@@ -12,7 +13,8 @@ include(GNUInstallDirs)
 
 install(TARGETS vist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/vist.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The user's documents only; the development notes stay with the source.
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Folders as Debian has them whatever the umask of the one who packs.
@@ -23,7 +25,7 @@ set(VIST_PACKAGE_MAINTAINER "vist maintainers <maintainers@users.noreply.c-seed-
     CACHE STRING "The Maintainer field of the Debian package")
 
 set(CPACK_PACKAGE_NAME vist)
-set(CPACK_PACKAGE_VENDOR "the vist developers")
+set(CPACK_PACKAGE_VENDOR "the vist authors")
 set(CPACK_PACKAGE_CONTACT "${VIST_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "whist calculator for the card game Preferans")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -39,13 +41,20 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
 
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A static vist needs no shared library, and dpkg-shlibdeps would need the
+# `file` program, which a minimal Debian lacks; only a shared build asks.
+if(VIST_STATIC AND NOT VIST_SANITIZE)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -26,6 +26,8 @@ function(add_file source destination)
 endfunction()
 
 add_file("${debian}/copyright" "${doc}/copyright")
+# Debian keeps the licence in the copyright file alone.
+file(REMOVE "${doc}/LICENSE")
 add_file("${debian}/changelog" "${doc}/changelog")
 gzip_in_place("${doc}/changelog")
 gzip_in_place("${root}/share/man/man1/vist.1")
