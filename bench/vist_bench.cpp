@@ -1,12 +1,13 @@
 // Micro-benchmarks of the core, each beside the standard library function
 // that does the nearest thing on the same inputs: parse_number against
 // strtold, format_picture_item against snprintf, decimal_form against its
-// printf reference. Then the model of one whole run (both passes over the
+// printf reference, shortest_text against std::to_chars. Then the model of one whole run (both passes over the
 // four contract rows) and the whole run in process, without starting a
 // process: the dialogue, the table files (held in memory), the model and the
 // report drawn into the screen model.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
+#include "support/float_text.h"
 #include "support/format.h"
 #include "support/input_files.h"
 #include "support/memory_files.h"
@@ -143,6 +145,44 @@ void BM_snprintf(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(figures.size()));
 }
 BENCHMARK(BM_snprintf);
+
+// The figures of a run's JSON document as the singles it holds: the
+// report's figures, quotients as the model stores them, and a few far out.
+const std::vector<float>& json_figures() {
+  static const std::vector<float> values = [] {
+    std::vector<float> all = figures;
+    vist::Arith arith;
+    for (int i = 1; i <= 40; ++i) {
+      all.push_back(arith.store(vist::Ext(i) / 7).value());
+      all.push_back(arith.store(vist::Single::exactly(0.2105F) * i / 3).value());
+    }
+    all.insert(all.end(), {1e20F, -1.5e-7F, 67108872.0F, 3.4028235e38F, 1e-45F});
+    return all;
+  }();
+  return values;
+}
+
+void BM_shortest_text(benchmark::State& state) {
+  const std::vector<float>& values = json_figures();
+  for (auto _ : state) {
+    for (const float f : values) benchmark::DoNotOptimize(vist::shortest_text(f));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_shortest_text);
+
+void BM_to_chars(benchmark::State& state) {
+  const std::vector<float>& values = json_figures();
+  char text[32];
+  for (auto _ : state) {
+    for (const float f : values) {
+      benchmark::DoNotOptimize(std::to_chars(text, text + sizeof text, f));
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_to_chars);
 
 // The eleven figures of each row of both demo tables of the first system.
 struct PassFigures {

@@ -3,10 +3,11 @@
 # scripts/web-build configures it with emcmake and assembles the site.
 
 # The run ends its errors by throwing; emscripten ignores exceptions unless
-# asked, on every compile and on the link.
-target_compile_options(vist_core PUBLIC -fexceptions)
+# asked, on every compile and on the link. Set on the options every target
+# of the project's code takes, whenever it is added.
+target_compile_options(vist_build_options INTERFACE -fexceptions)
 # What the toolchain's C++ library lacks of C++20.
-target_compile_options(vist_core PUBLIC
+target_compile_options(vist_build_options INTERFACE
   "SHELL:-include ${PROJECT_SOURCE_DIR}/src/os/web/libcxx_compat.h")
 
 set(VIST_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/web/src/library_vist.js)

@@ -4,9 +4,16 @@
 # vist.exe nor the tests need the compiler's DLLs (libstdc++, libgcc,
 # libwinpthread) beside them.
 
-add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-add_link_options(-static)
-target_link_options(vist PRIVATE -static)
+# Set on targets, not on the folder: every program that links the
+# project's code gets them, whether it was added before this file was
+# included or after.
+foreach(target IN ITEMS vist_build_options vist)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "cmake/windows.cmake sets up the target ${target}: include it after that is defined")
+  endif()
+endforeach()
+target_compile_definitions(vist_build_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_options(vist_build_options INTERFACE -static)
 
 # The resource is compiled by windres directly rather than as an RC source,
 # so that the C++ warning options never reach it.
