@@ -23,9 +23,9 @@ int print(const std::string& text, std::string_view what) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const vist::Options options = vist::parse_options(arguments);
+  const vist::Options options = vist::parse_options(arguments, vist::front_end::os);
   switch (options.action) {
-    case vist::Options::Action::help: return print(vist::help_text(), "help");
+    case vist::Options::Action::help: return print(vist::help_text(vist::front_end::os), "help");
     case vist::Options::Action::version: return print(vist::version_text(), "version");
     case vist::Options::Action::bad_usage:
       vist::front_end::write_error("vist: " + options.problem + "\n" + vist::usage_text() +

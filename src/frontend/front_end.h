@@ -1,6 +1,7 @@
-// What each platform gives main: its front ends for one run, and its
-// standard output and error. One implementation per platform, chosen by
-// the build (os/posix/front_end.cpp, ...).
+// What each platform gives main: its front ends for one run, its standard
+// output and error, and the conventions of its command line. One
+// implementation per platform, chosen by the build (os/posix/front_end.cpp,
+// ...).
 #pragma once
 
 #include <string>
@@ -9,6 +10,13 @@
 #include "frontend/options.h"
 
 namespace vist::front_end {
+
+// The command line's conventions of the system built for.
+#ifdef _WIN32
+inline constexpr Os os = Os::windows;
+#else
+inline constexpr Os os = Os::posix;
+#endif
 
 // One run with the front ends that fit standard input and output; the
 // process's exit status.

@@ -8,7 +8,7 @@
 
 namespace vist {
 
-Options parse_options(const std::vector<std::string_view>& arguments) {
+Options parse_options(const std::vector<std::string_view>& arguments, Os os) {
   Options options;
   const auto refuse = [&options](std::string problem) {
     options.action = Options::Action::bad_usage;
@@ -17,7 +17,7 @@ Options parse_options(const std::vector<std::string_view>& arguments) {
   };
   for (auto next = arguments.begin(); next != arguments.end(); ++next) {
     const std::string_view arg = *next;
-    if (arg == "-h" || arg == "--help") {
+    if (arg == "-h" || arg == "--help" || (os == Os::windows && arg == "/?")) {
       options.action = Options::Action::help;
       return options;
     }
@@ -55,7 +55,11 @@ std::string tables_folder(const Options& options, const char* environment_value)
 
 std::string usage_text() { return "usage: vist [--json] [--tables DIR] [--help | --version]\n"; }
 
-std::string help_text() {
+std::string help_text(Os os) {
+  // The words that differ: Windows' console, shells and documents.
+  const auto either = [os](std::string_view posix, std::string_view windows) {
+    return std::string(os == Os::windows ? windows : posix);
+  };
   return usage_text() +
          "\n"
          "Whist calculator for Preferans. Asks for p(n), p(n+2) and KKK, then for the\n"
@@ -63,29 +67,43 @@ std::string help_text() {
          "that system (3S4.DAT 3S3.DAT, 3R4.DAT 3R3.DAT or 3SN4.DAT 3SN3.DAT) and\n"
          "shows Kvist, p'(n+2) and MO(n) for four and three players on an 80x25\n"
          "screen.\n"
-         "\n"
-         "On a terminal the report stays on the screen after the program ends.\n"
-         "With standard input not a terminal, its bytes are the typed keys: for\n"
-         "example  printf '0.3 0.2 0\\n1 9\\n' | vist\n"
-         "With standard output not a terminal, the final screen is written there\n"
-         "as 25 lines of UTF-8 text when the run ends (the dialogue is still shown\n"
-         "on the terminal the keys come from).\n"
-         "NO_COLOR set: no colours, the entered contract in bold. TERM=dumb: the\n"
-         "final screen as text only.\n"
-         "\n"
-         "Ctrl+C ends the run. Exit status: 0 however a run ends (a run-time error\n"
-         "is shown on the screen and explained on standard error); 1 when the\n"
-         "report, the help or the version cannot be written; 2 for a bad option; see\n"
-         "vist(1) for more.\n"
+         "\n" +
+         either("On a terminal the report stays on the screen after the program ends.\n",
+                "In a console window the report stays there after the program ends;\n"
+                "started by a double-click, the window waits for a key before it closes.\n") +
+         "With standard input " + either("not a terminal", "a pipe or a file") +
+         ", its bytes are the typed keys: for\n" +
+         either("example  printf '0.3 0.2 0\\n1 9\\n' | vist\n",
+                "example  vist < keys.txt                in cmd, keys.txt a line an answer;\n"
+                "         '0.3 0.2 0', '1 9' | .\\vist    in PowerShell.\n") +
+         "With standard output " + either("not a terminal", "a pipe or a file") +
+         ", the final screen is written there\n"
+         "as 25 lines of UTF-8 text when the run ends (the dialogue is still shown\n" +
+         either("on the terminal", "in the console") + " the keys come from).\n" +
+         either("NO_COLOR set: no colours, the entered contract in bold. TERM=dumb: the\n"
+                "final screen as text only.\n",
+                "NO_COLOR set: the console's own colours only, the answers and the\n"
+                "entered contract brighter.\n") +
+         "\n" + either("Ctrl+C", "Ctrl+C or Ctrl+Break") +
+         " ends the run.\n"
+         "Exit status: 0 however a run ends (a run-time error is shown on the\n"
+         "screen and explained on standard error); 1 when the report, the help or\n"
+         "the version cannot be written; 2 for a bad option.\n"
          "\n"
          "  --json          when the run ends, write every figure of both passes as\n"
          "                  one JSON document to standard output instead of the\n"
-         "                  screen's text (on a terminal: below the screen)\n"
+         "                  screen's text (" +
+         either("on a terminal", "in a console") +
+         ": below the screen)\n"
          "  --tables DIR    read the table files from DIR instead of the current\n"
          "                  folder (also --tables=DIR; the environment variable\n"
-         "                  VIST_TABLES does the same, the option wins)\n"
-         "  -h, --help      show this help and exit\n"
-         "  --version       show the version and exit\n";
+         "                  VIST_TABLES does the same, the option wins)\n" +
+         either("  -h, --help      show this help and exit\n",
+                "  -h, --help, /?  show this help and exit\n") +
+         "  --version       show the version and exit\n"
+         "\n" +
+         either("The manual page vist(1) tells more.\n",
+                "README.txt, beside vist.exe in the release, tells more.\n");
 }
 
 std::string version_text() { return std::string("vist ") + VIST_VERSION + "\n"; }

@@ -8,6 +8,11 @@
 
 namespace vist {
 
+// The systems whose command lines differ: Windows also takes `/?` for
+// --help, as its own programs do, and its help speaks of its console, cmd
+// and PowerShell where the other speaks of terminals and shells.
+enum class Os { posix, windows };
+
 struct Options {
   enum class Action { run, help, version, bad_usage };
   Action action = Action::run;
@@ -21,17 +26,17 @@ struct Options {
   std::string tables;
 };
 
-Options parse_options(const std::vector<std::string_view>& arguments);
+Options parse_options(const std::vector<std::string_view>& arguments, Os os = Os::posix);
 
 // The folder of the table files: --tables, else the environment variable
 // VIST_TABLES (`environment_value`, null when unset), else "" for the
 // current folder. An empty VIST_TABLES counts as unset.
 std::string tables_folder(const Options& options, const char* environment_value);
 
-// The one-line usage, the whole help text and the version line, each
-// ending in a line feed.
+// The one-line usage, the whole help text (for `os`) and the version
+// line, each ending in a line feed.
 std::string usage_text();
-std::string help_text();
+std::string help_text(Os os = Os::posix);
 std::string version_text();
 
 }  // namespace vist

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,11 +56,41 @@ TEST(Options, TheOptionWinsOverTheEnvironment) {
   EXPECT_EQ(tables_folder(plain, nullptr), "");
 }
 
-TEST(Options, TheHelpNamesEveryOption) {
-  const std::string help = help_text();
-  EXPECT_TRUE(help.starts_with(usage_text()));
-  for (const char* option : {"--json", "--tables DIR", "--tables=DIR", "VIST_TABLES", "--help", "--version"})
-    EXPECT_NE(help.find(option), std::string::npos) << option;
+TEST(Options, TheHelpNamesEveryOptionInLinesOfAConsole) {
+  for (const Os os : {Os::posix, Os::windows}) {
+    const std::string help = help_text(os);
+    EXPECT_TRUE(help.starts_with(usage_text()));
+    for (const char* option :
+         {"--json", "--tables DIR", "--tables=DIR", "VIST_TABLES", "NO_COLOR", "--help", "--version"})
+      EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  }
+}
+
+TEST(Options, TheHelpOfEachSystemSpeaksOfItsOwnShellsAndDocuments) {
+  const struct {
+    Os os;
+    std::vector<const char*> present, absent;
+  } cases[] = {
+      {Os::posix, {"printf", "TERM=dumb", "vist(1)"}, {"/?", "cmd", "PowerShell", "README.txt"}},
+      {Os::windows,
+       {"/?", "vist < keys.txt", "| .\\vist", "double-click", "README.txt"},
+       {"printf", "TERM=", "vist(1)", "terminal"}},
+  };
+  for (const auto& c : cases) {
+    const std::string help = help_text(c.os);
+    for (const char* text : c.present) EXPECT_NE(help.find(text), std::string::npos) << text;
+    for (const char* text : c.absent) EXPECT_EQ(help.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(Options, SlashQuestionMarkIsHelpOnWindowsOnly) {
+  EXPECT_EQ(parse_options({"/?"}, Os::windows).action, Options::Action::help);
+  EXPECT_EQ(parse_options({"--json", "/?"}, Os::windows).action, Options::Action::help);
+  const Options posix = parse_options({"/?"}, Os::posix);
+  EXPECT_EQ(posix.action, Options::Action::bad_usage);
+  EXPECT_EQ(posix.problem, "unexpected argument '/?'");
 }
 
 }  // namespace

@@ -179,9 +179,15 @@ TEST(VistExeOverPipes, AMissingTableFileIsShownAndExplained) {
 }
 
 TEST(VistExeOptions, HelpVersionAndABadOption) {
-  const Result help = run_vist("", tables(), L"--help");
-  EXPECT_EQ(help.status, 0u);
-  EXPECT_EQ(help.out.rfind("usage: vist", 0), 0u);
+  // Windows' own help, also for its own way of asking.
+  for (const wchar_t* option : {L"--help", L"/?"}) {
+    const Result help = run_vist("", tables(), option);
+    EXPECT_EQ(help.status, 0u);
+    EXPECT_EQ(help.out.rfind("usage: vist", 0), 0u);
+    EXPECT_NE(help.out.find("-h, --help, /?"), std::string::npos);
+    EXPECT_EQ(help.out.find("printf"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+  }
 
   const Result version = run_vist("", tables(), L"--version");
   EXPECT_EQ(version.status, 0u);
