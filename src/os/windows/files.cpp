@@ -54,15 +54,36 @@ bool ends_in_separator(const std::string& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');
 }
 
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder + (ends_in_separator(folder) ? "" : "\\") + name;
+}
+
+// The path of a name as the current folder resolves it; the name itself
+// when Windows cannot say.
+std::string full_path(const std::string& name) {
+  const std::wstring wide = widen(name);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return name;
+  full.resize(length);
+  return narrow(full);
+}
+
 }  // namespace
 
 WindowsFileOpener::WindowsFileOpener(std::optional<std::string> directory)
     : directory_(std::move(directory)) {}
 
+std::string WindowsFileOpener::location(const std::string& name) const {
+  if (directory_ && !directory_->empty()) return joined(*directory_, name);
+  return full_path(name);
+}
+
 std::unique_ptr<InputStream> WindowsFileOpener::open(const std::string& name) {
-  std::string path = name;
-  if (directory_ && !directory_->empty())
-    path = *directory_ + (ends_in_separator(*directory_) ? "" : "\\") + name;
+  const std::string path = joined(directory_ ? *directory_ : std::string(), name);
 
   // FILE_SHARE_WRITE too: a table file that an editor holds open is still
   // read, as the old system read it. No FILE_FLAG_BACKUP_SEMANTICS, so a

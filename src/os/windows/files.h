@@ -18,6 +18,10 @@ class WindowsFileOpener : public FileOpener {
  public:
   explicit WindowsFileOpener(std::optional<std::string> directory = std::nullopt);
   std::unique_ptr<InputStream> open(const std::string& name) override;
+  // The directory given joined to the name, as given; else the name's full
+  // path in the current folder. In the letter case asked for: Windows'
+  // names ignore the case, so either names the file.
+  std::string location(const std::string& name) const override;
 
  private:
   std::optional<std::string> directory_;

@@ -71,6 +71,27 @@ TEST_F(WindowsFilesTest, ATableNameIsLookedUpInTheFolderGiven) {
   }
 }
 
+TEST_F(WindowsFilesTest, ALocationNamesTheFolderLookedIn) {
+  // A folder given as it was given, found or not.
+  const struct {
+    std::string folder, location;
+  } cases[] = {
+      {"Z:\\x", "Z:\\x\\3S4.DAT"},
+      {"tables\\", "tables\\3S4.DAT"},
+      {"D:", "D:3S4.DAT"},  // the current folder of drive D
+      {"C:/tables/", "C:/tables/3S4.DAT"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WindowsFileOpener(c.folder).location("3S4.DAT"), c.location);
+
+  // Without one, the current folder by its full path.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  const std::string location = WindowsFileOpener().location("3S4.DAT");
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(location, dir_.string() + "\\3S4.DAT");
+}
+
 TEST_F(WindowsFilesTest, RefusalsBecomeTheirErrorNumbers) {
   write("3S3.DAT", "1");
   std::filesystem::create_directory(dir_ / "3S4.DAT");

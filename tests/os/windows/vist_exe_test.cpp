@@ -110,6 +110,13 @@ Result run_vist(const std::string& input, const std::string& dir, const std::wst
 
 std::string tables() { return vist::testing::golden_tables(); }
 
+// A path as a JSON string holds it: its backslashes doubled.
+std::string json_escaped(const std::string& path) {
+  std::string escaped;
+  for (const char c : path) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return escaped;
+}
+
 
 TEST(VistExeOverPipes, WholeRunsMatchTheLinuxGoldenScreens) {
   struct {
@@ -165,17 +172,34 @@ TEST(VistExeOverPipes, ABreakByteIsAKeyInItsPlace) {
   }
 }
 
-TEST(VistExeOverPipes, AMissingTableFileIsShownAndExplained) {
+TEST(VistExeOverPipes, AMissingTableFileIsShownAndExplainedWithItsFolder) {
   const std::filesystem::path empty = std::filesystem::temp_directory_path() /
                                       ("vist_empty_" + std::to_string(GetCurrentProcessId()));
   std::filesystem::create_directory(empty);
-  const Result r = run_vist("0.3 0.2 0\n1 9\n", empty.string());
+  const struct {
+    const char* what;
+    std::wstring args;
+    std::string explanation, path;
+  } cases[] = {
+      {"the current folder", L"", "error 53 (file not found", empty.string() + "\\3S4.DAT"},
+      {"a folder given relative", L"--tables .", "error 53 (file not found", ".\\3S4.DAT"},
+      {"a folder that is not there", L"--tables Z:\\no\\such", "error 76 (path not found",
+       "Z:\\no\\such\\3S4.DAT"},
+  };
+  for (const auto& c : cases) {
+    const Result screen = run_vist("0.3 0.2 0\n1 9\n", empty.string(), c.args);
+    EXPECT_EQ(screen.status, 0u) << c.what;
+    const std::vector<std::string> lines = lines_of(screen.out);
+    ASSERT_EQ(lines.size(), 25u) << c.what;
+    EXPECT_TRUE(lines[3].starts_with("Error " + c.explanation.substr(6, 2) + "  at pgm-ctr: 90"))
+        << lines[3];
+    EXPECT_EQ(screen.err, "vist: " + c.explanation + ": " + c.path + ") at pgm-ctr: 90\n")
+        << c.what;
+    const Result json = run_vist("0.3 0.2 0\n1 9\n", empty.string(), L"--json " + c.args);
+    EXPECT_NE(json.out.find("\"path\": \"" + json_escaped(c.path) + "\""), std::string::npos)
+        << c.what << "\n" << json.out;
+  }
   std::filesystem::remove(empty);
-  EXPECT_EQ(r.status, 0u);
-  const std::vector<std::string> lines = lines_of(r.out);
-  ASSERT_EQ(lines.size(), 25u);
-  EXPECT_EQ(lines[3].rfind("Error 53  at pgm-ctr: 90", 0), 0u) << lines[3];
-  EXPECT_EQ(r.err, "vist: error 53 (file not found: 3S4.DAT) at pgm-ctr: 90\n");
 }
 
 TEST(VistExeOptions, HelpVersionAndABadOption) {
