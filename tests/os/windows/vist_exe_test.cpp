@@ -3,6 +3,7 @@
 // the golden files the Linux binary is held to.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winver.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -222,6 +223,27 @@ TEST(VistExeOptions, HelpVersionAndABadOption) {
   EXPECT_EQ(bad.status, 2u);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err.rfind("vist: unrecognised option '--frobnicate'\n", 0), 0u) << bad.err;
+}
+
+TEST(VistExe, ItsVersionResourceNamesTheVersionTheMakersAndTheLicence) {
+  const std::wstring exe = windows_path(VIST_BINARY);
+  DWORD ignored = 0;
+  std::vector<char> resource(GetFileVersionInfoSizeW(exe.c_str(), &ignored));
+  ASSERT_FALSE(resource.empty());
+  ASSERT_NE(
+      GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(resource.size()), resource.data()), 0);
+  const auto value = [&resource](const wchar_t* name) {
+    void* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (VerQueryValueW(resource.data(), key.c_str(), &text, &length) == 0 || length == 0)
+      return std::string();
+    return narrow(static_cast<const wchar_t*>(text));
+  };
+  EXPECT_EQ(value(L"ProductVersion"), VIST_TEST_VERSION);
+  EXPECT_EQ(value(L"CompanyName"), "the vist authors");
+  EXPECT_EQ(value(L"LegalCopyright"), "Copyright (c) the vist authors; MIT License");
+  EXPECT_EQ(value(L"OriginalFilename"), "vist.exe");
 }
 
 TEST(VistExeOptions, TablesFromAFolderAndEveryFigureAsJson) {
