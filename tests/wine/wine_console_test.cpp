@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "golden/golden_screens.h"
@@ -32,9 +33,12 @@ const std::string first_question = "ВВЕДИТЕ p(n), p(n+2) И KKK";
 constexpr int light_green = 10, light_cyan = 14, yellow = 11;
 
 
-void start_vist(PtyTerminal& term, const std::string& redirect = "") {
-  term.start({"/bin/sh", "-c", "exec \"$0\" \"$1\"" + redirect, VIST_WINE, VIST_WINDOWS_EXE},
-             examples);
+// With shell words before the command (variables) and after it (redirections).
+void start_vist(PtyTerminal& term, const std::string& redirect = "",
+                const std::string& variables = "") {
+  term.start(
+      {"/bin/sh", "-c", variables + " exec \"$0\" \"$1\"" + redirect, VIST_WINE, VIST_WINDOWS_EXE},
+      examples);
 }
 
 bool waits_at(const PtyTerminal& term, int row, int col) {
@@ -149,6 +153,41 @@ TEST(VistInAConsole, ASmallWindowGetsTheMessageAndCtrlCEndsTheWait) {
   ASSERT_TRUE(term.wait_exit(10000));
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+}
+
+// The rows shown, as the text of the golden screen `name`.
+void expect_rows_of(const PtyTerminal& term, const std::string& name) {
+  const std::vector<std::string> lines = testing::lines_of(testing::golden(name));
+  ASSERT_EQ(lines.size(), 25u);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(term.row_text(row), lines[static_cast<std::size_t>(row - 1)]) << row;
+}
+
+TEST(VistInAConsole, WithoutColourTheAnswersAndTheContractStandOut) {
+  PtyTerminal term(25, 80);
+  start_vist(term, "", "NO_COLOR=1");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }, start_ms)) << term.row_text(1);
+  ASSERT_TRUE(term.wait_for([&] { return console_has_terminal(term); }));
+  term.type("0.3 0.2 0\r1 9\r");
+  ASSERT_TRUE(term.wait_exit(10000));
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  expect_rows_of(term, "contract9_system1.txt");
+  // The console's own colours (wine shows them as the terminal's), the
+  // answers and the chosen contract in the bright white of bold.
+  const struct {
+    const char* what;
+    int row, col, fg;
+  } cells[] = {
+      {"a question", 1, 1, -1},
+      {"a heading", 4, 3, -1},
+      {"an ordinary figure", 12, 12, -1},
+      {"an answer", 2, 69, 15},
+      {"the contract", 10, 12, 15},
+  };
+  for (const auto& c : cells) {
+    EXPECT_EQ(term.cell(c.row, c.col).fg, c.fg) << c.what;
+    EXPECT_EQ(term.cell(c.row, c.col).bg, -1) << c.what;
+  }
 }
 
 }  // namespace

@@ -54,17 +54,28 @@ int write_message(HANDLE output, SHORT row, const std::vector<std::string>& line
 
 }  // namespace
 
-CHAR_INFO char_info_of(const Cell& cell) {
+CHAR_INFO char_info_of(const Cell& cell, RenderStyle style, WORD plain) {
   CHAR_INFO info{};
   const char32_t code_point = cp866::to_unicode(cell.ch);
   info.Char.UnicodeChar =
       code_point < 32 || code_point == 127 ? L' ' : static_cast<wchar_t>(code_point);
-  info.Attributes = static_cast<WORD>(cell.attr & 0x7f);
+  if (style.colour) {
+    info.Attributes = static_cast<WORD>(cell.attr & 0x7f);
+    return info;
+  }
+  const auto colours = static_cast<WORD>(plain & 0xff);  // not the grid and underline flags
+  if ((cell.attr & 0x0f) != style.emphasis)
+    info.Attributes = colours;
+  else if ((colours & FOREGROUND_INTENSITY) == 0)
+    info.Attributes = static_cast<WORD>(colours | FOREGROUND_INTENSITY);
+  else
+    info.Attributes = static_cast<WORD>(((colours & 0x0f) << 4) | (colours >> 4));
   return info;
 }
 
-ConsoleDisplay::ConsoleDisplay(HANDLE output, const Screen& screen, BreakWatch& breaks)
-    : output_(output), screen_(screen), breaks_(breaks) {
+ConsoleDisplay::ConsoleDisplay(HANDLE output, const Screen& screen, BreakWatch& breaks,
+                               RenderStyle style)
+    : output_(output), screen_(screen), breaks_(breaks), style_(style) {
   if (GetConsoleCursorInfo(output_, &startup_cursor_) == 0) startup_cursor_ = {25, TRUE};
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (buffer_info(output_, info)) startup_attributes_ = info.wAttributes;
@@ -172,7 +183,7 @@ void ConsoleDisplay::draw() {
     int first = 0;
     int last = -1;
     for (int col = 1; col <= cols; ++col) {
-      const CHAR_INFO wanted = char_info_of(screen_.cell(row, col));
+      const CHAR_INFO wanted = char_info_of(screen_.cell(row, col), style_, startup_attributes_);
       line[static_cast<std::size_t>(col - 1)] = wanted;
       if (sent_valid_ && same(sent_[index_of(row, col)], wanted)) continue;
       if (last < 0) first = col - 1;

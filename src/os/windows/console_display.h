@@ -16,16 +16,20 @@
 namespace vist::windows {
 
 // A cell as the console holds it: the code-page-866 character as Unicode
-// (the control codes, which no text holds, as a blank) and the PC attribute
-// itself, whose bits are the console's, blink (bit 7, the console's bright
-// background) cleared.
-CHAR_INFO char_info_of(const Cell& cell);
+// (the control codes, which no text holds, as a blank) and, in colour, the
+// PC attribute itself, whose bits are the console's, blink (bit 7, the
+// console's bright background) cleared. Without colour, the console's own
+// attribute `plain` (its colours and no others), and for the cells of the
+// style's emphasis colour that attribute with its foreground bright, as
+// the console shows bold; reversed when the foreground is bright already.
+CHAR_INFO char_info_of(const Cell& cell, RenderStyle style = {}, WORD plain = 0x07);
 
 class ConsoleDisplay {
  public:
-  // Shows `screen` in the console screen buffer `output`; nothing is
-  // written before begin(). Breaks end the waits for a larger window.
-  ConsoleDisplay(HANDLE output, const Screen& screen, BreakWatch& breaks);
+  // Shows `screen` in the console screen buffer `output` in `style`;
+  // nothing is written before begin(). Breaks end the waits for a larger
+  // window.
+  ConsoleDisplay(HANDLE output, const Screen& screen, BreakWatch& breaks, RenderStyle style = {});
   ~ConsoleDisplay();
   ConsoleDisplay(const ConsoleDisplay&) = delete;
   ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
@@ -62,6 +66,7 @@ class ConsoleDisplay {
   HANDLE output_;
   const Screen& screen_;
   BreakWatch& breaks_;
+  RenderStyle style_;
   CONSOLE_CURSOR_INFO startup_cursor_{};
   WORD startup_attributes_ = 7;
   SHORT origin_ = 0;  // the buffer row of screen row 1

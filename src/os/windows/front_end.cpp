@@ -1,18 +1,21 @@
 // The front ends of Windows: keys from the console (its key events) or from
 // a pipe or file, a screen written into the console's cells as it changes
-// or dumped as text at the end, files from Windows. Standard handles are
+// (in the console's own colours when NO_COLOR is set and not empty) or
+// dumped as text at the end, files from Windows. Standard handles are
 // read and written with ReadFile and WriteFile, so every byte passes as it
 // is (no text-mode translation of line ends or of Ctrl+Z).
 #include "frontend/front_end.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "console/colours.h"
 #include "console/screen.h"
 #include "driver/program.h"
 #include "frontend/run_end.h"
@@ -82,7 +85,10 @@ int run(const Options& options) {
   if (keys_from_console) input_mode.emplace(input);
   std::optional<windows::ConsoleDisplay> display;
   if (display_handle != nullptr) {
-    display.emplace(display_handle, screen, breaks);
+    const char* no_color = std::getenv("NO_COLOR");
+    const RenderStyle style{no_color == nullptr || *no_color == '\0',
+                            static_cast<std::uint8_t>(colour::light_cyan)};
+    display.emplace(display_handle, screen, breaks, style);
     const bool too_small = !display->large_enough();
     if (!display->wait_for_size()) return 0;
     // Keys pressed while the window was too small were not meant as

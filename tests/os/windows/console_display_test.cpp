@@ -29,5 +29,28 @@ TEST(ConsoleCells, AreTheScreensCharactersAndAttributes) {
   }
 }
 
+TEST(ConsoleCells, WithoutColourTakeTheConsolesOwnAttributeAndMarkTheAnswers) {
+  const RenderStyle no_colour{false, 0x0b};
+  struct {
+    const char* what;
+    std::uint8_t attr;
+    WORD plain, shown;
+  } const cases[] = {
+      {"a question", 0x8e, 0x07, 0x07},
+      {"a heading on blue", 0x1a, 0x07, 0x07},
+      {"an answer: brighter", 0x8b, 0x07, 0x0f},
+      {"the emphasis by its foreground only", 0x1b, 0x07, 0x0f},
+      {"on a console of black on white", 0x8b, 0xf0, 0xf8},
+      {"a bright foreground already: reversed", 0x8b, 0x0f, 0xf0},
+      {"reversed with its background", 0x8b, 0x1e, 0xe1},
+      {"the console's grid flags left out", 0x8b, COMMON_LVB_UNDERSCORE | 0x07, 0x0f},
+  };
+  for (const auto& c : cases) {
+    const CHAR_INFO info = char_info_of(Cell{'5', c.attr}, no_colour, c.plain);
+    EXPECT_EQ(info.Char.UnicodeChar, L'5') << c.what;
+    EXPECT_EQ(info.Attributes, c.shown) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vist::windows
