@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -188,6 +189,35 @@ TEST(VistInAConsole, WithoutColourTheAnswersAndTheContractStandOut) {
     EXPECT_EQ(term.cell(c.row, c.col).fg, c.fg) << c.what;
     EXPECT_EQ(term.cell(c.row, c.col).bg, -1) << c.what;
   }
+}
+
+// A host path as wine's programs see it.
+std::string windows_path(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+TEST(VistInAConsole, KeysTypedWhileTheWindowIsTooSmallAreKept) {
+  const std::filesystem::path cue =
+      std::filesystem::temp_directory_path() / ("vist_wine_grow_" + std::to_string(getpid()));
+  std::filesystem::remove(cue);
+  PtyTerminal term(24, 70);
+  term.start(
+      {VIST_WINE, VIST_GROW_WINDOW_EXE, windows_path(cue.string()), windows_path(VIST_WINDOWS_EXE)},
+      examples);
+  const std::string message = "vist needs a terminal of 80x25; this one is 70x24.";
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).rfind(message, 0) == 0; }, start_ms))
+      << term.row_text(1);
+  // The keys typed while the window is too small, then the window enlarged.
+  term.resize(25, 80);
+  const std::filesystem::path keys = cue.string() + ".keys";
+  std::ofstream(keys, std::ios::binary) << "0.3 0.2 0\r1 9\r";
+  std::filesystem::rename(keys, cue);
+  const bool ended = term.wait_exit(10000);
+  std::filesystem::remove(cue);
+  ASSERT_TRUE(ended) << term.row_text(1) << "|" << term.row_text(2);
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
+  expect_rows_of(term, "contract9_system1.txt");
 }
 
 }  // namespace

@@ -89,11 +89,9 @@ int run(const Options& options) {
     const RenderStyle style{no_color == nullptr || *no_color == '\0',
                             static_cast<std::uint8_t>(colour::light_cyan)};
     display.emplace(display_handle, screen, breaks, style);
-    const bool too_small = !display->large_enough();
+    // Keys typed while the window is too small stay in the console's input
+    // for the dialogue, as keys typed ahead of any start do.
     if (!display->wait_for_size()) return 0;
-    // Keys pressed while the window was too small were not meant as
-    // answers; keys typed ahead of a plain start are.
-    if (too_small && keys_from_console) FlushConsoleInputBuffer(input);
     display->begin();
   }
 
