@@ -9,6 +9,7 @@
 #include "console/cp866.h"
 #include "console/scripted_keys.h"
 #include "driver/report.h"
+#include "golden/golden_screens.h"
 #include "support/memory_files.h"
 
 namespace vist {
@@ -134,6 +135,21 @@ TEST_F(RunTest, ContractNineOverBothPasses) {
   EXPECT_EQ(screen.cursor_col(), 1);
   EXPECT_EQ(files.opened_names(), (std::vector<std::string>{"3S4.DAT", "3S3.DAT"}));
   EXPECT_EQ(files.open_streams(), 0);
+}
+
+// The awkward golden run in-process: the screen that exact_report.py
+// computed a second way, from the same tables and answers.
+TEST_F(RunTest, AnAwkwardRunShowsItsExactlyComputedScreen) {
+  for (const char* name : {"3SN4.DAT", "3SN3.DAT"}) {
+    files.add_file(name, testing::golden(std::string("awkward/") + name));
+  }
+  keys.type("0.12345, 21.7e-2 0").enter().type("3 8.0").enter();
+
+  EXPECT_EQ(run_it(), RunEnd::normal);
+
+  std::string text;
+  for (const std::string& row : screen.text_lines()) text += row + '\n';
+  EXPECT_EQ(text, testing::golden("awkward_contract8.txt"));
 }
 
 TEST_F(RunTest, ContractTenShowsInterimFiguresUntilItsRowIsReached) {

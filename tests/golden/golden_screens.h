@@ -9,8 +9,12 @@
 
 namespace vist::testing {
 
-// A copy of the demo tables, kept with the golden screens made from them.
-inline std::string golden_tables() { return std::string(VIST_SOURCE_DIR) + "/tests/golden/tables"; }
+// A folder of tables kept with the golden screens made from them: "tables"
+// is a copy of the demo tables; "awkward" holds the tables of the run whose
+// screen exact_report.py computes exactly, a second way.
+inline std::string golden_tables(const std::string& folder = "tables") {
+  return std::string(VIST_SOURCE_DIR) + "/tests/golden/" + folder;
+}
 
 // The 25 lines of a golden screen, as the pipe front end prints them.
 inline std::string golden(const std::string& name) {

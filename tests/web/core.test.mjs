@@ -18,9 +18,11 @@ test('whole runs match the golden screens of the terminal build', async () => {
     ['0.3,0.2,0.25\r2 10\r', 'contract10_system2.txt'],
     // A rejected system is asked again over itself.
     ['0.3 0.2 0\r4 7777777\r3 7\r', 'retry_system3.txt'],
+    // Figures that depend on every rounding, overflowing fields.
+    ['0.12345, 21.7e-2 0\r3 8.0\r', 'awkward_contract8.txt', 'awkward'],
   ];
-  for (const [typed, name] of cases) {
-    const run = await runTyped(typed);
+  for (const [typed, name, folder] of cases) {
+    const run = await runTyped(typed, goldenTables(folder));
     assert.equal(run.how, 'normal', name);
     assert.equal(run.explanation, '', name);
     assert.equal(run.text, golden(name), name);

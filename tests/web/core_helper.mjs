@@ -1,7 +1,7 @@
 // The WebAssembly core as scripts/web-build leaves it, loaded under node,
 // and the golden screens and demo tables the whole-run tests share with the
 // terminal build's tests.
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,11 +15,13 @@ export const siteDir = process.env.VIST_WEB_SITE ?? path.join(repoRoot, 'build-w
 
 export const TABLE_NAMES = ['3S4.DAT', '3S3.DAT', '3R4.DAT', '3R3.DAT', '3SN4.DAT', '3SN3.DAT'];
 
-// The golden copy of the demo tables, by name.
-export function goldenTables() {
+// The golden copy of the demo tables, by name; or the tables of another
+// folder beside it (those of its names that the folder holds).
+export function goldenTables(folder = 'tables') {
   const tables = new Map();
+  const dir = path.join(repoRoot, 'tests/golden', folder);
   for (const name of TABLE_NAMES)
-    tables.set(name, new Uint8Array(readFileSync(path.join(repoRoot, 'tests/golden/tables', name))));
+    if (existsSync(path.join(dir, name))) tables.set(name, new Uint8Array(readFileSync(path.join(dir, name))));
   return tables;
 }
 

@@ -126,15 +126,18 @@ TEST(VistOverPipes, WholeRunsMatchTheirGoldenScreens) {
   struct {
     const char* input;
     const char* golden;
+    const char* tables = "tables";
   } const cases[] = {
       {"0.3 0.2 0\n1 9\n", "contract9_system1.txt"},
       {"0.3,0.2,0.25\r\n2 10\r\n", "contract10_system2.txt"},
       // A rejected system asks again over itself; the longer earlier
       // answer stays visible beyond the new one.
       {"0.3 0.2 0\n4 7777777\n3 7\n", "retry_system3.txt"},
+      // Figures that depend on every rounding, overflowing fields.
+      {"0.12345, 21.7e-2 0\n3 8.0\n", "awkward_contract8.txt", "awkward"},
   };
   for (const auto& c : cases) {
-    const Result r = run_vist(c.input, tables());
+    const Result r = run_vist(c.input, vist::testing::golden_tables(c.tables));
     EXPECT_EQ(r.status, 0) << c.golden;
     EXPECT_EQ(r.out, golden(c.golden)) << c.golden;
   }

@@ -123,10 +123,12 @@ TEST(VistExeOverPipes, WholeRunsMatchTheLinuxGoldenScreens) {
   struct {
     const char* input;
     const char* golden;
+    const char* tables = "tables";
   } const cases[] = {
       {"0.3 0.2 0\n1 9\n", "contract9_system1.txt"},
       {"0.3,0.2,0.25\r\n2 10\r\n", "contract10_system2.txt"},
       {"0.3 0.2 0\n4 7777777\n3 7\n", "retry_system3.txt"},
+      {"0.12345, 21.7e-2 0\r\n3 8.0\r\n", "awkward_contract8.txt", "awkward"},
       // Binary-safe both ways: a Ctrl+Z byte is a key like any other (one
       // the editor ignores), not the end of a text file; the screen's line
       // ends stay LF.
@@ -140,7 +142,7 @@ TEST(VistExeOverPipes, WholeRunsMatchTheLinuxGoldenScreens) {
        "contract9_system1.txt"},
   };
   for (const auto& c : cases) {
-    const Result r = run_vist(c.input, tables());
+    const Result r = run_vist(c.input, vist::testing::golden_tables(c.tables));
     EXPECT_EQ(r.status, 0u) << c.golden;
     EXPECT_EQ(r.out, golden(c.golden)) << c.golden;
     EXPECT_EQ(r.err, "") << c.golden;
