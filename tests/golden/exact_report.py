@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The screen of one whole run, computed a second way: exact rational
-arithmetic (fractions.Fraction) rounded as the system rounds, written from
-the system's description alone and sharing nothing with vist's code.
+arithmetic (fractions.Fraction) rounded as the system rounds, written apart
+from vist and sharing nothing with its code.
 
 Every operation of an expression is rounded to a 64-bit significand (round
 to nearest, ties to even, the x87's exponent range), every stored value to
