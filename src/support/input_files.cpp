@@ -6,6 +6,7 @@
 
 #include "support/errors.h"
 #include "support/number_parse.h"
+#include "support/text_decoder.h"
 
 namespace vist {
 
@@ -26,6 +27,43 @@ bool names_device(std::string_view upper_name) {
                      [&](std::string_view device) { return upper_name.starts_with(device); });
 }
 
+// The opener's stream as text: what a read hands out has passed through a
+// TextDecoder, so read_buffer holds the file's characters however it was
+// saved. The bytes of a file without a byte order mark pass unchanged.
+class DecodedStream : public InputStream {
+ public:
+  // Made before the file is opened, so that no allocation can fail between
+  // the open and the stream's entry.
+  void attach(std::unique_ptr<InputStream> raw) { raw_ = std::move(raw); }
+
+  std::size_t read(std::uint8_t* buffer, std::size_t size) override {
+    while (text_.size() - taken_ < size && !ended_) {
+      std::array<std::uint8_t, InputFiles::buffer_size> block{};
+      const std::size_t n = raw_->read(block.data(), block.size());
+      text_.erase(0, taken_);
+      taken_ = 0;
+      for (std::size_t i = 0; i < n; ++i) decoder_.feed(block[i], text_);
+      if (n == 0) {
+        decoder_.finish(text_);
+        ended_ = true;
+      }
+    }
+    const std::size_t n = std::min(size, text_.size() - taken_);
+    std::copy_n(text_.data() + taken_, n, buffer);
+    taken_ += n;
+    return n;
+  }
+
+  void close() override { raw_->close(); }
+
+ private:
+  std::unique_ptr<InputStream> raw_;
+  TextDecoder decoder_;
+  std::string text_;       // decoded and not yet handed out from taken_ on
+  std::size_t taken_ = 0;
+  bool ended_ = false;
+};
+
 }  // namespace
 
 struct InputFiles::OpenFile {
@@ -37,11 +75,17 @@ struct InputFiles::OpenFile {
   // Bytes of read_buffer that hold data. When fewer than buffer_size, the
   // end of data lies right after them.
   std::size_t filled = 0;
+  // Characters of the file's text before read_buffer.
+  std::uint64_t buffer_start = 0;
 
   void fill() {
+    buffer_start += filled;
     filled = stream->read(read_buffer.data(), read_buffer.size());
     position = 0;
   }
+
+  // Where the next character lies in the file's text.
+  std::uint64_t offset() const { return buffer_start + position; }
 
   // The next character, or end_of_data. At the end the position stays, so
   // every later call reports the end too.
@@ -103,14 +147,17 @@ void InputFiles::open_input_file(std::int16_t file_no, std::string_view name,
   if (find(file_no) != nullptr) raise_error(error::file_already_open);
 
   std::unique_ptr<OpenFile> entry;
+  std::unique_ptr<DecodedStream> stream;
   try {
     open_files_.reserve(open_files_.size() + 1);
     entry = std::make_unique<OpenFile>();
+    stream = std::make_unique<DecodedStream>();
   } catch (const std::bad_alloc&) {
     raise_error(error::out_of_string_space);
   }
   entry->file_no = file_no;
-  entry->stream = opener_.open(upper_name);
+  stream->attach(opener_.open(upper_name));
+  entry->stream = std::move(stream);
   try {
     entry->fill();
   } catch (...) {
@@ -133,6 +180,7 @@ Ext InputFiles::read_file_number(std::int16_t file_no) {
     c = file->next_file_char();
   } while (c == ' ');
   if (c == end_of_data) raise_error(error::input_past_end);
+  const std::uint64_t start = file->offset() - 1;
 
   std::string field;
   while (c != end_of_data && c != ',') {
@@ -144,6 +192,7 @@ Ext InputFiles::read_file_number(std::int16_t file_no) {
     if (field.size() == max_field) break;  // the next character starts the next field
     c = file->next_file_char();
   }
+  if (watcher_) watcher_(file_no, Field{field, start});
   // Whatever follows the number in the field is dropped; no number reads as 0.
   return parse_number(field).value;
 }

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/arith.h"
@@ -36,10 +38,22 @@ class FileOpener {
   virtual std::string location(const std::string& name) const { return name; }
 };
 
+// The files are read as text: a UTF-8 byte order mark at the start is
+// skipped, and a file that starts with a UTF-16 one is read as the
+// characters it holds (TextDecoder); any other file byte for byte.
 class InputFiles {
  public:
   static constexpr std::size_t buffer_size = 128;
   static constexpr std::size_t max_field = 255;
+
+  // One field as a read cut it from a file.
+  struct Field {
+    std::string_view text;  // as handed to parse_number: 0 to 255 characters
+    // Where it starts in the file's text (counted from 0 after a byte order
+    // mark, UTF-16 as UTF-8); for an empty field, the separator ending it.
+    std::uint64_t offset;
+  };
+  using FieldWatcher = std::function<void(std::int16_t file_no, const Field& field)>;
 
   // Out of line, like the destructor: OpenFile is complete only in the .cpp.
   explicit InputFiles(FileOpener& opener);
@@ -60,12 +74,18 @@ class InputFiles {
 
   bool is_open(std::int16_t file_no) const;
 
+  // Shows every field that read_file_number cuts from now on to `watcher`,
+  // before its number is returned (for a check of table files); an empty
+  // watcher for none.
+  void watch_fields(FieldWatcher watcher) { watcher_ = std::move(watcher); }
+
  private:
   struct OpenFile;
   OpenFile* find(std::int16_t file_no);
   const OpenFile* find(std::int16_t file_no) const;
 
   FileOpener& opener_;
+  FieldWatcher watcher_;
   std::vector<std::unique_ptr<OpenFile>> open_files_;  // in the order of opening
 };
 

@@ -9,6 +9,7 @@
 
 #include "support/errors.h"
 #include "support/memory_files.h"
+#include "support/saved_text.h"
 
 namespace vist {
 namespace {
@@ -166,6 +167,60 @@ TEST(InputFilesTest, EndOfDataAtBufferBoundaries) {
     EXPECT_EQ(error, error::input_past_end);
     // The end stays: reading again finds it again.
     EXPECT_EQ(error_of([&] { files.read_file_number(kFile); }), error::input_past_end);
+  }
+}
+
+// Notepad's "UTF-8 with BOM" and "Unicode" (UTF-16 with its mark) give the
+// numbers of the plain file, by the same field rules: a CR LF empty line is
+// still an empty field, a Ctrl-Z still ends the data, and a UTF-16 file is
+// cut the same way wherever its 128-byte blocks end.
+TEST(InputFilesTest, MarkedFilesReadAsTheirText) {
+  std::string long_text;
+  std::vector<Ext> long_values;
+  for (int i = 1; i <= 60; ++i) {
+    long_text += std::to_string(i * 7) + (i % 11 == 0 ? "\r\n" : ", ");
+    long_values.push_back(i * 7);
+  }
+  const FieldCase cases[] = {
+      {"the first number", "0.25,1\r\n", {0.25, 1}},
+      {"an empty CR LF line", "1\r\n\r\n2", {1, 0, 2}},
+      {"Ctrl-Z", "1 2\x1a" "3", {1, 2}},
+      {"letters in a field", "1 Ростов 3", {1, 0, 3}},
+      {"many blocks", long_text, long_values},
+  };
+  for (const auto& c : cases) {
+    for (const testing::SavedAs as : testing::every_saving) {
+      SCOPED_TRACE(std::string(c.what) + ", " + testing::saving_name(as));
+      int error = 0;
+      EXPECT_EQ(read_file(testing::saved_as(as, c.content), error), c.values);
+      EXPECT_EQ(error, error::input_past_end);
+    }
+  }
+}
+
+TEST(InputFilesTest, WatcherSeesEachFieldWhereItStarts) {
+  struct Seen {
+    std::int16_t file_no;
+    std::string text;
+    std::uint64_t offset;
+    bool operator==(const Seen&) const = default;
+  };
+  const std::string text = "1,,x2 \r\n\r\n" + std::string(130, ' ') + "7";
+  const std::vector<Seen> expected{{2, "1", 0}, {2, "", 2}, {2, "x2", 3}, {2, "", 8},
+                                   {2, "7", 140}};
+  for (const testing::SavedAs as : testing::every_saving) {
+    SCOPED_TRACE(testing::saving_name(as));
+    MemoryFileOpener opener;
+    opener.add_file("T.DAT", testing::saved_as(as, text));
+    InputFiles files(opener);
+    std::vector<Seen> seen;
+    files.watch_fields([&](std::int16_t file_no, const InputFiles::Field& field) {
+      seen.push_back({file_no, std::string(field.text), field.offset});
+    });
+    files.open_input_file(2, "T.DAT", 128);
+    int error = 0;
+    EXPECT_EQ(read_all(files, 2, error), (std::vector<Ext>{1, 0, 0, 0, 7}));
+    EXPECT_EQ(seen, expected);
   }
 }
 
