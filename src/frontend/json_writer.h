@@ -42,6 +42,7 @@ class JsonWriter {
   // "1e+20"). Must be finite: JSON has no infinity or NaN.
   JsonWriter& number(float value);
   JsonWriter& number(int value);
+  JsonWriter& boolean(bool value);
   JsonWriter& null();
 
  private:

@@ -30,6 +30,10 @@ WhistModel::Variant WhistModel::half_responsible() {
           Place::upper_bound_half, Place::lower_bound_half, Place::first_row_half};
 }
 
+WhistModel::Variant WhistModel::variant(Whist whist) {
+  return whist == Whist::responsible ? responsible() : half_responsible();
+}
+
 RowArray& WhistModel::table_figure(int number) {
   std::array<RowArray*, figures_per_row> figures{&t1, &t2, &t3, &t4, &t5, &t6,
                                                  &t7, &t8, &t9, &t10, &t11};
@@ -91,7 +95,7 @@ void WhistModel::evaluate_variant(int row, const Variant& v, Arith& arith) {
   const Single t5r = t5[row];
 
   {
-    const Ext divisor = (t5r + t4r) - arith.divide(q * w + b, q + 1);
+    const Ext divisor = k_whist_divisor(row, v, arith);
     const Ext numerator =
         ((arith.divide((kkk * (b - w)) * q, q + 1) + (t5r + t4r)) + p_n * (t4r - b)) -
         v.mo_n1[row];
@@ -103,13 +107,27 @@ void WhistModel::evaluate_variant(int row, const Variant& v, Arith& arith) {
   {
     const Ext x = v.mo_n1[row] - (1 - k) * (t5r + t4r);
     const Ext y = ((kkk * q) + k) * b + (q * w) * (k - kkk);
-    v.p_check[row] = arith.store(arith.divide(x - arith.divide(y, q + 1), t4r - b));
+    v.p_check[row] = arith.store(arith.divide(x - arith.divide(y, q + 1), p_check_divisor(row, v)));
     arith.check_statement_end(v.p_check_place);
   }
 
   v.p_n2_prime[row] = arith.store(arith.divide(q * (k - kkk), q + 1));
   if (v.p_n2_prime[row] < 0) v.p_n2_prime[row] = Single();
   arith.check_statement_end(v.p_n2_prime_place);
+}
+
+Ext WhistModel::k_whist_divisor(int row, const Variant& v, Arith& arith) const {
+  return (t5[row] + t4[row]) - arith.divide(q * v.weighted[row] + v.base[row], q + 1);
+}
+
+Ext WhistModel::p_check_divisor(int row, const Variant& v) const { return t4[row] - v.base[row]; }
+
+Ext WhistModel::k_whist_divisor(int row, Whist whist, Arith& arith) {
+  return k_whist_divisor(row, variant(whist), arith);
+}
+
+Ext WhistModel::p_check_divisor(int row, Whist whist) {
+  return p_check_divisor(row, variant(whist));
 }
 
 void WhistModel::apply_bound_corrections(int row, Arith& arith) {

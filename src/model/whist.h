@@ -64,11 +64,22 @@ class WhistModel {
   // End of a pass: the contract row has no MO(n) again.
   void reset_contract_mo_n(int contract_row);
 
+  enum class Whist { responsible, half_responsible };
+  // The divisors of `row` as evaluate_row forms them, from the table
+  // figures and the q of now: Kвист's, (t5 + t4) - (q * w + b) / (q + 1),
+  // and the check value's, t4 - b (b t2 or t7, w t10 or t11). A check of
+  // table files looks for the ones that are 0 whatever the answers are.
+  Ext k_whist_divisor(int row, Whist whist, Arith& arith);
+  Ext p_check_divisor(int row, Whist whist);
+
  private:
   struct Variant;
   Variant responsible();
   Variant half_responsible();
+  Variant variant(Whist whist);
   void evaluate_variant(int row, const Variant& v, Arith& arith);
+  Ext k_whist_divisor(int row, const Variant& v, Arith& arith) const;
+  Ext p_check_divisor(int row, const Variant& v) const;
   void correct_variant(int row, const Variant& v, Arith& arith);
   Ext mo_n1_formula(int row, const RowArray& added_figure) const;
 };

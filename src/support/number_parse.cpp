@@ -33,7 +33,7 @@ struct Cursor {
   }
 };
 
-ParsedNumber not_a_number(std::size_t used) { return {0, used}; }
+ParsedNumber not_a_number(std::size_t used) { return {0, used, false}; }
 
 bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -12,6 +12,9 @@ namespace vist {
 struct ParsedNumber {
   Ext value = 0;
   std::size_t used = 0;  // characters consumed, 0 to the text's length
+  // False when the text does not start with a number (the value is then 0);
+  // a check of table files tells such a field from a written 0.
+  bool is_number = true;
 };
 
 // Never fails: text that does not start with a number gives 0, with `used`

@@ -28,6 +28,7 @@ TEST(JsonWriter, NestsBlocksAndLinesWithCommasBetweenMembers) {
   json.key("value").number(0.25F);
   json.key("inner").begin_object().key("n").number(7).end_object();  // stays on the line
   json.key("none").null();
+  json.key("ok").boolean(false);
   json.end_object();
   json.number(-3);
   json.end_array();
@@ -37,7 +38,7 @@ TEST(JsonWriter, NestsBlocksAndLinesWithCommasBetweenMembers) {
             "  \"name\": \"vist\",\n"
             "  \"empty\": [],\n"
             "  \"rows\": [\n"
-            "    {\"value\": 0.25, \"inner\": {\"n\": 7}, \"none\": null},\n"
+            "    {\"value\": 0.25, \"inner\": {\"n\": 7}, \"none\": null, \"ok\": false},\n"
             "    -3\n"
             "  ]\n"
             "}\n");
