@@ -22,6 +22,11 @@ inline constexpr Os os = Os::posix;
 // process's exit status.
 int run(const Options& options);
 
+// `vist check`: the table files of the tables folder (--tables, else
+// VIST_TABLES, else the current folder) checked and told on standard
+// output; the check's exit status (frontend/check_command.h).
+int check(const Options& options);
+
 // All of `bytes` to standard output. False when that failed; `reason` then
 // says why, or is empty when the reader went away (not worth a message).
 bool write_output(std::string_view bytes, std::string& reason);
