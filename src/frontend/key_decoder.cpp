@@ -33,6 +33,16 @@ void KeyDecoder::reset() {
 }
 
 void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  if (options_.mode != DecoderMode::pipe) {
+    decode(byte, out);
+    return;
+  }
+  decoded_.clear();
+  text_.feed(byte, decoded_);
+  for (const char c : decoded_) decode(static_cast<std::uint8_t>(c), out);
+}
+
+void KeyDecoder::decode(std::uint8_t byte, std::vector<KeyEvent>& out) {
   const std::size_t before = out.size();
   dispatch(byte, out);
   for (std::size_t i = before; i < out.size(); ++i) {
@@ -216,6 +226,11 @@ void KeyDecoder::settle(std::vector<KeyEvent>& out) {
 }
 
 void KeyDecoder::end_of_input(std::vector<KeyEvent>& out) {
+  if (options_.mode == DecoderMode::pipe) {
+    decoded_.clear();
+    text_.finish(decoded_);
+    for (const char c : decoded_) decode(static_cast<std::uint8_t>(c), out);
+  }
   const std::size_t before = out.size();
   settle(out);
   for (std::size_t i = before; i < out.size(); ++i)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/keys.h"
+#include "support/text_decoder.h"
 
 namespace vist {
 
@@ -28,7 +29,10 @@ enum class DecoderMode {
   // 127 Backspace, ESC [ D and ESC O D Left, other escape sequences one
   // ignored key, ESC before anything else Esc, byte 3 a user break in its
   // place, any other byte dropped. The end of the input right after a typed
-  // but unterminated answer is an Enter for it.
+  // but unterminated answer is an Enter for it. Input that starts with a
+  // UTF-16 byte order mark (PowerShell 5's files) is read as the
+  // characters it holds, so its CR NUL LF NUL is one Enter; a UTF-8 mark
+  // is dropped (TextDecoder).
   pipe,
   // Bytes from a terminal in raw mode: a lone Esc is told from the start of
   // a sequence by a short silence (the timeout event); Alt+key, modified
@@ -66,7 +70,9 @@ class KeyDecoder {
   // wait at most escape_timeout_ms for the next byte (terminal mode).
   bool pending() const { return state_ != State::ground; }
 
-  // Forgets a partly received sequence and the answer being typed.
+  // Forgets a partly received sequence and the answer being typed. What
+  // the start of a pipe showed (UTF-16, and half a character of it) stays:
+  // it belongs to the stream, not to the answer.
   void reset();
 
  private:
@@ -80,6 +86,7 @@ class KeyDecoder {
     utf8,           // inside a multi-byte character
   };
 
+  void decode(std::uint8_t byte, std::vector<KeyEvent>& out);
   void dispatch(std::uint8_t byte, std::vector<KeyEvent>& out);
   void ground(std::uint8_t byte, std::vector<KeyEvent>& out);
   void after_escape(std::uint8_t byte, std::vector<KeyEvent>& out);
@@ -99,6 +106,8 @@ class KeyDecoder {
   bool answer_open_ = false;    // a key that edits came after the last Enter
   std::string params_;          // parameter bytes of the open CSI or SS3
   int utf8_left_ = 0;           // continuation bytes still expected
+  TextDecoder text_;            // pipe mode: the input's bytes as text
+  std::string decoded_;         // what text_ gave for the byte fed
 };
 
 }  // namespace vist

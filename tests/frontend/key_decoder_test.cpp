@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/saved_text.h"
+
 namespace vist {
 namespace {
 
@@ -92,6 +94,51 @@ TEST(KeyDecoderPipe, TheEndOfInputAfterAnUnterminatedAnswerIsItsEnter) {
       {"nothing at all", "<E>", "EOI"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(pipe_mode, c.script), c.keys) << c.what;
+}
+
+// PowerShell 5 writes its files in UTF-16 with a byte order mark: CR NUL LF
+// NUL would otherwise be two Enters, and every answer retried.
+TEST(KeyDecoderPipe, MarkedInputGivesTheKeysOfItsText) {
+  const Case cases[] = {
+      {"two answers", "0.3 0.2 0\r\n1 9\r\n", "0 . 3 SP 0 . 2 SP 0 ENTER 1 SP 9 ENTER"},
+      {"LF line ends, a Tab", "1\t2\n", "1 SP 2 ENTER"},
+      {"Ctrl+C and Backspace", "1\x08\x03", "1 BS BREAK"},
+      {"letters are dropped as in UTF-8", "1Ж€𝄞2", "1 2"},
+  };
+  for (const Case& c : cases) {
+    for (const testing::SavedAs as : testing::every_saving) {
+      SCOPED_TRACE(std::string(c.what) + ", " + testing::saving_name(as));
+      EXPECT_EQ(decode(pipe_mode, testing::saved_as(as, c.script)), c.keys);
+      // The last answer needs no line end, and half a character at the end
+      // types nothing.
+      EXPECT_EQ(decode(pipe_mode, testing::saved_as(as, "1 9") + "<E>"), "1 SP 9 ENTER EOI");
+      EXPECT_EQ(decode(pipe_mode, testing::saved_as(as, "1\r\n") + "2<E>"),
+                as == testing::SavedAs::utf16le || as == testing::SavedAs::utf16be
+                    ? "1 ENTER EOI"
+                    : "1 ENTER 2 ENTER EOI");
+    }
+  }
+}
+
+// Discarding keys (a too-small start, an error's wait) forgets answers, not
+// how the stream is written: the UTF-16 after it still reads as text.
+TEST(KeyDecoderPipe, ResetKeepsTheInputsEncoding) {
+  for (const testing::SavedAs as : {testing::SavedAs::utf16le, testing::SavedAs::utf16be}) {
+    SCOPED_TRACE(testing::saving_name(as));
+    const std::string bytes = testing::saved_as(as, "12\r\n3\r\n");
+    KeyDecoder decoder(pipe_mode);
+    std::vector<KeyEvent> events;
+    for (std::size_t i = 0; i < 5; ++i) decoder.feed(static_cast<std::uint8_t>(bytes[i]), events);
+    decoder.reset();  // inside the 2: its first byte is kept
+    events.clear();
+    for (std::size_t i = 5; i < bytes.size(); ++i)
+      decoder.feed(static_cast<std::uint8_t>(bytes[i]), events);
+    std::vector<KeyEvent> expected{{false, {KeyKind::character, '2'}},
+                                   {false, {KeyKind::enter, 0}},
+                                   {false, {KeyKind::character, '3'}},
+                                   {false, {KeyKind::enter, 0}}};
+    EXPECT_EQ(events, expected);
+  }
 }
 
 TEST(KeyDecoderTerminal, DecodesKeysOfATerminal) {
