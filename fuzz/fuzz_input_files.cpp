@@ -6,7 +6,8 @@
 //
 // The numbers must be those of a plain model of the field rules that reads
 // the whole content as one flat text: so the 128-byte buffer and its refills
-// change nothing. The same content read as table rows of eleven figures
+// change nothing. That text is the content's own bytes, or, after a byte
+// order mark, its characters: a UTF-8 mark dropped, UTF-16 in UTF-8. The same content read as table rows of eleven figures
 // must give the same numbers, stored in single precision, and end the same
 // way: 62 where the data runs out, unless a figure of that row overflowed,
 // which then wins.
@@ -98,6 +99,55 @@ class FlatReader {
   std::size_t at_ = 0;
 };
 
+void put_utf8(std::uint32_t c, std::string& out) {
+  const auto put = [&](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+}
+
+// The content as text: after EF BB BF the rest; after FF FE or FE FF its
+// UTF-16 units, a unit that makes no character (a lone surrogate, an odd
+// last byte) U+FFFD; otherwise the bytes themselves.
+std::string text_of(std::string_view content) {
+  if (content.starts_with("\xEF\xBB\xBF")) return std::string(content.substr(3));
+  const bool little = content.starts_with("\xFF\xFE");
+  if (!little && !content.starts_with("\xFE\xFF")) return std::string(content);
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 2; i + 1 < content.size(); i += 2) {
+    const std::uint32_t a = static_cast<unsigned char>(content[i]);
+    const std::uint32_t b = static_cast<unsigned char>(content[i + 1]);
+    units.push_back(little ? a | (b << 8) : (a << 8) | b);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t u = units[i];
+    const bool high = u >= 0xD800 && u <= 0xDBFF;
+    const bool next_low = i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+    if (high && next_low) {
+      put_utf8(0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00), text);
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      put_utf8(0xFFFD, text);
+    } else {
+      put_utf8(u, text);
+    }
+  }
+  if (content.size() % 2 != 0) put_utf8(0xFFFD, text);
+  return text;
+}
+
 // Every number of the file, in order; then the error that ended the reads.
 std::vector<vist::Ext> read_all(vist::testing::MemoryFileOpener& opener, std::size_t size) {
   vist::InputFiles files(opener);
@@ -172,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   opener.add_file(file_name, std::string(reinterpret_cast<const char*>(data), size));
   const std::vector<vist::Ext> numbers = read_all(opener, size);
 
-  const std::string_view content(reinterpret_cast<const char*>(data), size);
-  FlatReader flat(content);
+  const std::string text = text_of(std::string_view(reinterpret_cast<const char*>(data), size));
+  FlatReader flat(text);
   std::size_t i = 0;
   for (vist::Ext value = 0; flat.next_number(value); ++i) {
     check(i < numbers.size(), "the reader ended before the flat text");
