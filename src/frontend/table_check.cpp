@@ -123,7 +123,10 @@ std::optional<FieldFault> field_fault(const CutField& cut, int row, int figure, 
   else if (!parsed.is_number) kind = FieldFault::Kind::not_a_number;
   else if (too_large) kind = FieldFault::Kind::too_large;
   else if (parsed.value != 0 && value == 0) kind = FieldFault::Kind::too_small;
-  else if (parsed.used < cut.text.size()) kind = FieldFault::Kind::text_after_number;
+  // Tabs after the number lose nothing ("1<Tab> 2"); anything else may
+  // ("1<Tab>2" is the 1 alone).
+  else if (cut.text.find_first_not_of('\t', parsed.used) != std::string::npos)
+    kind = FieldFault::Kind::text_after_number;
   else return std::nullopt;
   return FieldFault{kind, row, figure, {}, cut.text, parsed.used, too_large ? Single() : stored};
 }

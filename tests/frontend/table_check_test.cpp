@@ -82,6 +82,7 @@ TEST(TableCheck, FieldsThatDoNotReadAsTheNumberTheyShow) {
       {"1e39", Kind::too_large, 0},
       {"-1e39x", Kind::too_large, 0},
       {"1e-50", Kind::too_small, 0},
+      {"0.25\t\t", std::nullopt, 0.25F},  // before a blank: the Tabs are dropped
       {"0", std::nullopt, 0},
       {"-0", std::nullopt, 0},
       {"0e5", std::nullopt, 0},
