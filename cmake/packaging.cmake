@@ -14,7 +14,7 @@ include(GNUInstallDirs)
 install(TARGETS vist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/vist.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user's documents only; the development notes stay with the source.
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/GUIDE.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Folders as Debian has them whatever the umask of the one who packs.

@@ -101,7 +101,9 @@ std::string help_text(Os os) {
          either("  -h, --help      show this help and exit\n",
                 "  -h, --help, /?  show this help and exit\n") +
          "  --version       show the version and exit\n"
-         "\n" +
+         "\n"
+         "vist check [--json] [--tables DIR] reads the six table files as a run\n"
+         "would and tells what it finds in each (see vist check --help).\n" +
          either("The manual page vist(1) tells more.\n",
                 "README.txt, beside vist.exe in the release, tells more.\n");
 }
