@@ -108,7 +108,7 @@ void find_control_bytes(std::string_view data, const TextLines& lines, TableFile
 
 struct CutField {
   std::string text;
-  std::uint64_t offset;
+  std::size_t offset;  // in a text held in memory
 };
 
 // The fault of one field of the 44, if it has one, and its figure as read.
@@ -215,7 +215,7 @@ TableFileCheck check_table_file(std::string_view name, std::string_view bytes) {
   InputFiles files(opener);
   std::vector<CutField> cuts;
   files.watch_fields([&cuts](std::int16_t, const InputFiles::Field& field) {
-    cuts.push_back({std::string(field.text), field.offset});
+    cuts.push_back({std::string(field.text), static_cast<std::size_t>(field.offset)});
   });
   files.open_input_file(checked_file_no, "TABLE", record_length);
   WhistModel model;
