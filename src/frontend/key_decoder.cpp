@@ -33,7 +33,7 @@ void KeyDecoder::reset() {
 }
 
 void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
-  if (options_.mode != DecoderMode::pipe) {
+  if (options_.mode != DecoderMode::pipe || text_.passes_bytes()) {
     decode(byte, out);
     return;
   }

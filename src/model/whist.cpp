@@ -87,6 +87,15 @@ void WhistModel::evaluate_row(int row, Arith& arith) {
   evaluate_variant(row, half, arith);
 }
 
+// Inline: evaluate_variant is the hot path, the table check the other caller.
+VIST_EXT_INLINE Ext WhistModel::k_whist_divisor(int row, const Variant& v, Arith& arith) const {
+  return (t5[row] + t4[row]) - arith.divide(q * v.weighted[row] + v.base[row], q + 1);
+}
+
+VIST_EXT_INLINE Ext WhistModel::p_check_divisor(int row, const Variant& v) const {
+  return t4[row] - v.base[row];
+}
+
 // Kвист, the check value and p'(n+2) of one variant, from its stored MO(n+1).
 void WhistModel::evaluate_variant(int row, const Variant& v, Arith& arith) {
   const Single b = v.base[row];
@@ -116,11 +125,6 @@ void WhistModel::evaluate_variant(int row, const Variant& v, Arith& arith) {
   arith.check_statement_end(v.p_n2_prime_place);
 }
 
-Ext WhistModel::k_whist_divisor(int row, const Variant& v, Arith& arith) const {
-  return (t5[row] + t4[row]) - arith.divide(q * v.weighted[row] + v.base[row], q + 1);
-}
-
-Ext WhistModel::p_check_divisor(int row, const Variant& v) const { return t4[row] - v.base[row]; }
 
 Ext WhistModel::k_whist_divisor(int row, Whist whist, Arith& arith) {
   return k_whist_divisor(row, variant(whist), arith);

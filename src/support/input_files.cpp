@@ -29,7 +29,8 @@ bool names_device(std::string_view upper_name) {
 
 // The opener's stream as text: what a read hands out has passed through a
 // TextDecoder, so read_buffer holds the file's characters however it was
-// saved. The bytes of a file without a byte order mark pass unchanged.
+// saved. The bytes of a file without a byte order mark pass unchanged, and
+// once its first bytes have shown that, straight through.
 class DecodedStream : public InputStream {
  public:
   // Made before the file is opened, so that no allocation can fail between
@@ -37,27 +38,47 @@ class DecodedStream : public InputStream {
   void attach(std::unique_ptr<InputStream> raw) { raw_ = std::move(raw); }
 
   std::size_t read(std::uint8_t* buffer, std::size_t size) override {
-    while (text_.size() - taken_ < size && !ended_) {
-      std::array<std::uint8_t, InputFiles::buffer_size> block{};
-      const std::size_t n = raw_->read(block.data(), block.size());
-      text_.erase(0, taken_);
-      taken_ = 0;
-      for (std::size_t i = 0; i < n; ++i) decoder_.feed(block[i], text_);
-      if (n == 0) {
-        decoder_.finish(text_);
-        ended_ = true;
+    std::size_t n = 0;
+    while (n < size) {
+      if (taken_ < text_.size()) {  // decoded and not yet handed out
+        const std::size_t k = std::min(size - n, text_.size() - taken_);
+        std::copy_n(text_.data() + taken_, k, buffer + n);
+        taken_ += k;
+        n += k;
+      } else if (ended_) {
+        break;
+      } else if (decoder_.passes_bytes()) {
+        // No mark, or a UTF-8 one dropped already: the bytes are the text.
+        const std::size_t got = raw_->read(buffer + n, size - n);
+        ended_ = got == 0;
+        n += got;
+      } else {
+        decode_block();
       }
     }
-    const std::size_t n = std::min(size, text_.size() - taken_);
-    std::copy_n(text_.data() + taken_, n, buffer);
-    taken_ += n;
     return n;
   }
 
   void close() override { raw_->close(); }
 
  private:
+  // The next block of the file through the decoder, into text_; once the
+  // decoder passes bytes unchanged, the rest of the block as it is.
+  void decode_block() {
+    text_.clear();
+    taken_ = 0;
+    const std::size_t got = raw_->read(block_.data(), block_.size());
+    std::size_t i = 0;
+    for (; i < got && !decoder_.passes_bytes(); ++i) decoder_.feed(block_[i], text_);
+    text_.append(reinterpret_cast<const char*>(block_.data()) + i, got - i);
+    if (got == 0) {
+      decoder_.finish(text_);
+      ended_ = true;
+    }
+  }
+
   std::unique_ptr<InputStream> raw_;
+  std::array<std::uint8_t, InputFiles::buffer_size> block_{};
   TextDecoder decoder_;
   std::string text_;       // decoded and not yet handed out from taken_ on
   std::size_t taken_ = 0;
@@ -180,7 +201,7 @@ Ext InputFiles::read_file_number(std::int16_t file_no) {
     c = file->next_file_char();
   } while (c == ' ');
   if (c == end_of_data) raise_error(error::input_past_end);
-  const std::uint64_t start = file->offset() - 1;
+  const std::uint64_t start = watcher_ ? file->offset() - 1 : 0;
 
   std::string field;
   while (c != end_of_data && c != ',') {

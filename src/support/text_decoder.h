@@ -33,6 +33,13 @@ class TextDecoder {
   // came; half a UTF-16 character becomes U+FFFD.
   void finish(std::string& out);
 
+  // Every byte from now on comes out as it goes in: the start showed no
+  // mark, or a UTF-8 one (already dropped).
+  bool passes_bytes() const {
+    return stage_ == Stage::text &&
+           (encoding_ == TextEncoding::bytes || encoding_ == TextEncoding::utf8_with_bom);
+  }
+
   // What the start of the stream showed: `bytes` until a mark is complete.
   TextEncoding encoding() const { return encoding_; }
   // UTF-16 units that made no character (a lone surrogate, an odd last
