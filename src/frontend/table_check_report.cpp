@@ -1,7 +1,7 @@
 #include "frontend/table_check_report.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <initializer_list>
 #include <optional>
 
 #include "frontend/json_writer.h"
@@ -31,10 +31,19 @@ std::string_view system_name(int system_no) {
 std::string number(std::size_t n) { return std::to_string(n); }
 std::string number(int n) { return std::to_string(n); }
 
+// The parts one after the other: one loop instead of a chain of
+// concatenations, each of which the compiler writes out in full.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
+
+// \xNN; by hand, since printf would bring its whole machinery into the
+// static binary for four characters.
 std::string hex_byte(unsigned byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\x%02X", byte);
-  return text;
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return {'\\', 'x', digits[(byte >> 4) & 0xF], digits[byte & 0xF]};
 }
 
 // The length of a UTF-8 sequence that starts `text`, or 0 when none does.
@@ -81,63 +90,64 @@ std::string quoted(std::string_view text) {
 }
 
 std::string row_words(int row) {
-  return "row " + number(row) + " (contract " + number(6 + row) + ")";
+  return cat({"row ", number(row), " (contract ", number(6 + row), ")"});
 }
 
 std::string at_words(const TextPosition& at) {
-  return "line " + number(at.line) + ", column " + number(at.column);
+  return cat({"line ", number(at.line), ", column ", number(at.column)});
 }
 
-std::string whist_words(WhistModel::Whist whist) {
+std::string_view whist_words(WhistModel::Whist whist) {
   return whist == WhistModel::Whist::responsible ? "responsible whist" : "half-responsible whist";
 }
 
 std::string field_words(const FieldFault& f) {
-  const std::string where = at_words(f.at) + " (t" + number(f.figure) + " of row " +
-                            number(f.row) + ", contract " + number(6 + f.row) + ")";
+  const std::string where = cat({at_words(f.at), " (t", number(f.figure), " of row ",
+                                 number(f.row), ", contract ", number(6 + f.row), ")"});
+  const std::string text = quoted(f.text);
   switch (f.kind) {
-    case FieldFault::Kind::empty:
-      return "an empty field at " + where + ": read as 0";
+    case FieldFault::Kind::empty: return cat({"an empty field at ", where, ": read as 0"});
     case FieldFault::Kind::not_a_number:
-      return quoted(f.text) + " at " + where + " is not a number: read as 0";
+      return cat({text, " at ", where, " is not a number: read as 0"});
     case FieldFault::Kind::text_after_number:
-      return quoted(f.text) + " at " + where + ": read as " + shortest_text(f.value.value()) +
-             ", the rest " + quoted(std::string_view(f.text).substr(f.used)) + " dropped";
+      return cat({text, " at ", where, ": read as ", shortest_text(f.value.value()),
+                  ", the rest ", quoted(std::string_view(f.text).substr(f.used)), " dropped"});
     case FieldFault::Kind::too_large:
-      return quoted(f.text) + " at " + where +
-             " is too large for single precision: a run ends with error 6 (overflow)";
+      return cat({text, " at ", where,
+                  " is too large for single precision: a run ends with error 6 (overflow)"});
     case FieldFault::Kind::too_small:
-      return quoted(f.text) + " at " + where + " is too small for single precision: read as 0";
+      return cat({text, " at ", where, " is too small for single precision: read as 0"});
   }
   return "";
 }
 
 std::string divisor_words(const ZeroDivisor& d, int system_no) {
+  const std::string_view condition = d.condition;
+  const std::string_view base = condition.substr(0, 2);  // "t2" or "t7" in every condition
   std::string what;
   if (d.of == ZeroDivisor::Of::p_check) {
-    what = "the check value of " + whist_words(d.whist) + " divides by " +
-           d.condition.substr(0, 2) + " - " + d.condition.substr(5) + ", which is 0";
+    what = cat({"the check value of ", whist_words(d.whist), " divides by t4 - ",
+                condition.substr(5), ", which is 0"});
   } else if (d.row == contract_rows) {
-    what = "Kвист of " + whist_words(d.whist) + " divides by (t5 + t4) - " +
-           d.condition.substr(0, 2) + ", which is 0 (q is 0 in this row)";
+    what = cat({"Kвист of ", whist_words(d.whist), " divides by (t5 + t4) - ", base,
+                ", which is 0 (q is 0 in this row)"});
   } else {
-    what = "Kвист of " + whist_words(d.whist) + " divides by 0 whatever p(n+2) and KKK are";
+    what = cat({"Kвист of ", whist_words(d.whist), " divides by 0 whatever p(n+2) and KKK are"});
   }
-  const std::string who = system_no != 0 ? "every run of system " + number(system_no) : "every run";
-  return row_words(d.row) + ": " + d.condition + ", so " + what + ": " + who +
-         " ends with error 11 (division by zero)";
+  const std::string who =
+      system_no != 0 ? cat({"every run of system ", number(system_no)}) : "every run";
+  return cat({row_words(d.row), ": ", condition, ", so ", what, ": ", who,
+              " ends with error 11 (division by zero)"});
 }
 
 std::string control_words(const ControlByte& c) {
-  std::string name = c.byte == 0      ? "NUL"
-                     : c.byte == 26   ? "Ctrl-Z"
-                     : c.byte == 127  ? "DEL"
-                                      : "Ctrl-" + std::string(1, static_cast<char>('@' + c.byte));
-  std::string words = number(c.count) + " control byte" + (c.count == 1 ? "" : "s") + " " +
-                      name + " (code " + number(int{c.byte}) + "), the first at " +
-                      at_words(c.first);
-  if (c.byte == 0) words += " (a file in UTF-16 without its byte order mark?)";
-  return words;
+  const char ctrl[] = {'C', 't', 'r', 'l', '-', static_cast<char>('@' + (c.byte & 0x1F))};
+  const std::string_view name = c.byte == 0     ? "NUL"
+                                : c.byte == 127 ? "DEL"
+                                                : std::string_view(ctrl, sizeof ctrl);
+  return cat({number(c.count), " control byte", c.count == 1 ? "" : "s", " ", name, " (code ",
+              number(int{c.byte}), "), the first at ", at_words(c.first),
+              c.byte == 0 ? " (a file in UTF-16 without its byte order mark?)" : ""});
 }
 
 std::string figures_table(const TableFileCheck& file) {
@@ -150,15 +160,17 @@ std::string figures_table(const TableFileCheck& file) {
       width = std::max(width, cells[r][i].size());
     }
   }
-  const auto cell = [&](const std::string& text) {
-    return std::string(width + 1 - std::min(width, text.size()), ' ') + text;
-  };
   std::string out = "  figures as read:\n    contract";
-  for (int i = 1; i <= WhistModel::figures_per_row; ++i) out += cell("t" + number(i));
+  const auto cell = [&](std::string_view text) {
+    out.append(width + 1 - std::min(width, text.size()), ' ');
+    out += text;
+  };
+  for (int i = 1; i <= WhistModel::figures_per_row; ++i) cell(cat({"t", number(i)}));
   out += '\n';
   for (std::size_t r = 0; r < cells.size(); ++r) {
-    out += "    " + std::string(r + 7 < 10 ? 7 : 6, ' ') + number(static_cast<int>(r) + 7);
-    for (const std::string& text : cells[r]) out += cell(text);
+    out.append(r + 7 < 10 ? 11 : 10, ' ');
+    out += number(static_cast<int>(r) + 7);
+    for (const std::string& text : cells[r]) cell(text);
     out += '\n';
   }
   return out;
@@ -300,90 +312,95 @@ void file_json(JsonWriter& json, const TableFileCheck& file) {
 std::string table_file_text(const TableFileCheck& file) {
   std::string out = file.name;
   if (file.system_no != 0) {
-    out += ": system " + number(file.system_no) + " (" + std::string(system_name(file.system_no)) +
-           "), " + (file.players == 4 ? "four" : "three") + " players";
+    out += cat({": system ", number(file.system_no), " (", system_name(file.system_no), "), ",
+                file.players == 4 ? "four" : "three", " players"});
   }
   out += '\n';
   switch (file.found) {
     case TableFileCheck::Found::no:
-      out += std::string("  not found") +
-             (file.open_error == error::path_not_found ? " (no such folder)" : "") + ": " +
-             file.location + "\n";
+      out += cat({"  not found",
+                  file.open_error == error::path_not_found ? " (no such folder)" : "", ": ",
+                  file.location, "\n"});
       return out;
     case TableFileCheck::Found::unreadable:
-      out += "  FAULT: found, but it cannot be read: error " + number(file.open_error) + " (" +
-             std::string(error_meaning(file.open_error)) + "): " + file.location + "\n";
+      out += cat({"  FAULT: found, but it cannot be read: error ", number(file.open_error), " (",
+                  error_meaning(file.open_error), "): ", file.location, "\n"});
       return out;
-    case TableFileCheck::Found::yes: out += "  found: " + file.location + "\n"; break;
+    case TableFileCheck::Found::yes: out += cat({"  found: ", file.location, "\n"}); break;
   }
 
+  const auto line = [&out](std::initializer_list<std::string_view> parts) {
+    out += "  ";
+    for (const std::string_view part : parts) out += part;
+    out += '\n';
+  };
   if (file.encoding != TextEncoding::bytes) {
-    out += "  saved as " + std::string(encoding_name(file.encoding)) +
-           ": read as the text it holds, fine\n";
+    line({"saved as ", encoding_name(file.encoding), ": read as the text it holds, fine"});
   }
   if (file.examined_in_part) {
-    out += "  longer than " + number(max_checked_bytes >> 20) + " MiB: only its start is checked\n";
+    line({"longer than ", number(max_checked_bytes >> 20), " MiB: only its start is checked"});
   }
   constexpr std::size_t used = contract_rows * WhistModel::figures_per_row;
   if (file.short_row != 0) {
     const std::size_t in_row =
         file.numbers - static_cast<std::size_t>(file.short_row - 1) * WhistModel::figures_per_row;
-    out += "  FAULT: it holds " + number(file.numbers) + " number" +
-           (file.numbers == 1 ? "" : "s") + ", fewer than the " + number(used) + " a run reads: " +
-           row_words(file.short_row) + " has " +
-           (in_row == 0 ? std::string("none") : number(in_row)) + " of its 11; a run ends with "
-           "error 62 (input past end of file)\n";
+    line({"FAULT: it holds ", number(file.numbers), file.numbers == 1 ? " number" : " numbers",
+          ", fewer than the ", number(used), " a run reads: ", row_words(file.short_row), " has ",
+          in_row == 0 ? std::string("none") : number(in_row),
+          " of its 11; a run ends with error 62 (input past end of file)"});
   } else if (file.numbers == used) {
-    out += "  " + number(used) + " numbers: four rows of eleven\n";
+    line({number(used), " numbers: four rows of eleven"});
   } else {
-    out += "  " + number(file.numbers) + " numbers: a run reads the first " + number(used) +
-           ", never the other " + number(file.numbers - used) + "\n";
+    line({number(file.numbers), " numbers: a run reads the first ", number(used),
+          ", never the other ", number(file.numbers - used)});
   }
   if (file.ctrl_z) {
-    out += "  a Ctrl-Z at " + at_words(*file.ctrl_z) + " ends the data: nothing after it is read\n";
+    line({"a Ctrl-Z at ", at_words(*file.ctrl_z), " ends the data: nothing after it is read"});
   }
-  for (const FieldFault& f : file.fields) out += "  FAULT: " + field_words(f) + "\n";
-  for (const ControlByte& c : file.controls) out += "  FAULT: " + control_words(c) + "\n";
+  for (const FieldFault& f : file.fields) line({"FAULT: ", field_words(f)});
+  for (const ControlByte& c : file.controls) line({"FAULT: ", control_words(c)});
   if (file.malformed != 0) {
-    out += "  FAULT: " + number(file.malformed) + " UTF-16 unit" +
-           (file.malformed == 1 ? " makes" : "s make") + " no character (read as U+FFFD)\n";
+    line({"FAULT: ", number(file.malformed),
+          file.malformed == 1 ? " UTF-16 unit makes" : " UTF-16 units make",
+          " no character (read as U+FFFD)"});
   }
   for (const ZeroDivisor& d : file.zero_divisors) {
-    out += "  FAULT: " + divisor_words(d, file.system_no) + "\n";
+    line({"FAULT: ", divisor_words(d, file.system_no)});
   }
   out += figures_table(file);
   return out;
 }
 
 std::string table_check_text(const TablesCheck& check, std::string_view folder) {
-  std::string out = "Table files in " + std::string(folder) + "\n";
+  std::string out = cat({"Table files in ", folder, "\n"});
   int faults = 0;
   for (const TableFileCheck& file : check.files) {
-    out += "\n" + table_file_text(file);
+    out += '\n';
+    out += table_file_text(file);
     if (file.has_fault()) ++faults;
   }
-  out += "\n";
+  out += '\n';
   std::string ready;
   for (int system_no = 1; system_no <= 3; ++system_no) {
     std::string why;
     for (const TableFileCheck& file : check.files) {
       if (file.system_no != system_no) continue;
-      std::string problem = file.found == TableFileCheck::Found::no ? "not found"
-                            : file.has_fault()                       ? "has faults"
-                                                                     : "";
-      if (!problem.empty()) why += (why.empty() ? "" : ", ") + file.name + " " + problem;
+      const std::string_view problem = file.found == TableFileCheck::Found::no ? " not found"
+                                       : file.has_fault()                       ? " has faults"
+                                                                                : "";
+      if (!problem.empty()) why += cat({why.empty() ? "" : ", ", file.name, problem});
     }
     const bool is_ready = check.system_ready(system_no);
-    out += "System " + number(system_no) + " (" + std::string(system_name(system_no)) + "): " +
-           (is_ready ? "ready" : "not ready: " + why) + "\n";
-    if (is_ready) ready += (ready.empty() ? "" : ", ") + number(system_no);
+    out += cat({"System ", number(system_no), " (", system_name(system_no), "): ",
+                is_ready ? "ready" : "not ready: ", why, "\n"});
+    if (is_ready) ready += cat({ready.empty() ? "" : ", ", number(system_no)});
   }
   if (faults != 0) {
-    out += number(faults) + " table file" + (faults == 1 ? " has" : "s have") + " faults.\n";
+    out += cat({number(faults), faults == 1 ? " table file has" : " table files have", " faults.\n"});
   } else if (ready.empty()) {
     out += "No system has both of its table files.\n";
   } else {
-    out += "No faults; ready: system" + std::string(ready.size() > 1 ? "s " : " ") + ready + ".\n";
+    out += cat({"No faults; ready: ", ready.size() > 1 ? "systems " : "system ", ready, ".\n"});
   }
   return out;
 }
