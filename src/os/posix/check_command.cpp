@@ -29,9 +29,11 @@ std::string current_folder() {
 
 int check(const Options& options) {
   const std::string folder = tables_folder(options, std::getenv("VIST_TABLES"));
-  PosixFileOpener files(folder);
-  const TablesCheck found = check_table_folder(files);
+  // The current folder by its path, so that every file is named with it;
+  // the same files as a run's bare names.
   const std::string current = folder.empty() ? current_folder() : std::string();
+  PosixFileOpener files(folder.empty() ? current : folder);
+  const TablesCheck found = check_table_folder(files);
   const std::string where = !folder.empty()   ? folder
                             : current.empty() ? std::string("the current folder")
                                               : "the current folder, " + current;

@@ -145,6 +145,7 @@ TEST(VistCheck, GoodTablesHoweverSavedAreReady) {
     EXPECT_NE(r.out.find("Table files in the current folder, " + folder.string() + "\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("No faults; ready: systems 1, 2, 3.\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  found: " + folder.string() + "/3S4.DAT\n"), std::string::npos);
     EXPECT_EQ(r.out.find("FAULT"), std::string::npos);
     if (as == SavedAs::utf16le) {
       EXPECT_NE(r.out.find("saved as UTF-16 little-endian: read as the text it holds, fine"),
