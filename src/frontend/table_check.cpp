@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::int16_t checked_file_no = 1;
 constexpr int record_length = 128;
-constexpr int per_row = WhistModel::figures_per_row;
+constexpr auto per_row = static_cast<std::size_t>(WhistModel::figures_per_row);
 
 // The bytes of one file, for InputFiles, under whatever name it asks for.
 class BytesStream : public InputStream {
@@ -139,8 +139,8 @@ void find_zero_divisors(int row, WhistModel& model, TableFileCheck& check) {
   for (const WhistModel::Whist whist :
        {WhistModel::Whist::responsible, WhistModel::Whist::half_responsible}) {
     const bool responsible = whist == WhistModel::Whist::responsible;
-    const std::string base = responsible ? "t2" : "t7";
-    const std::string weighted = responsible ? "t10" : "t11";
+    const std::string_view base = responsible ? "t2" : "t7";
+    const std::string_view weighted = responsible ? "t10" : "t11";
     Arith arith;
     bool k_whist_zero = false;
     if (row == contract_rows) {
@@ -153,12 +153,14 @@ void find_zero_divisors(int row, WhistModel& model, TableFileCheck& check) {
       k_whist_zero = at_zero && model.k_whist_divisor(row, whist, arith).is_zero();
     }
     if (k_whist_zero) {
-      check.zero_divisors.push_back(
-          {row, whist, ZeroDivisor::Of::k_whist,
-           row == contract_rows ? base + " = t5 + t4" : base + " = " + weighted + " = t5 + t4"});
+      std::string condition(base);
+      if (row != contract_rows) condition.append(" = ").append(weighted);
+      condition.append(" = t5 + t4");
+      check.zero_divisors.push_back({row, whist, ZeroDivisor::Of::k_whist, condition});
     }
     if (model.p_check_divisor(row, whist).is_zero()) {
-      check.zero_divisors.push_back({row, whist, ZeroDivisor::Of::p_check, "t4 = " + base});
+      check.zero_divisors.push_back(
+          {row, whist, ZeroDivisor::Of::p_check, std::string("t4 = ").append(base)});
     }
   }
 }
@@ -226,8 +228,8 @@ TableFileCheck check_table_file(std::string_view name, std::string_view bytes) {
     } catch (const RuntimeError&) {
       // Past the end of the data, or a figure too large: told below.
     }
-    const std::size_t first = static_cast<std::size_t>((row - 1) * per_row);
-    const std::size_t read = std::min(cuts.size() - first, static_cast<std::size_t>(per_row));
+    const std::size_t first = static_cast<std::size_t>(row - 1) * per_row;
+    const std::size_t read = std::min(cuts.size() - first, per_row);
     bool row_too_large = false;
     for (std::size_t i = 0; i < read; ++i) {
       const int figure = static_cast<int>(i) + 1;
@@ -240,7 +242,7 @@ TableFileCheck check_table_file(std::string_view name, std::string_view bytes) {
       row_too_large = row_too_large || too_large;
       if (!too_large) check.figures[static_cast<std::size_t>(row - 1)][i] = stored;
     }
-    if (read < static_cast<std::size_t>(per_row)) {
+    if (read < per_row) {
       check.short_row = row;
       break;
     }

@@ -340,7 +340,7 @@ std::string table_file_text(const TableFileCheck& file) {
   if (file.examined_in_part) {
     line({"longer than ", number(max_checked_bytes >> 20), " MiB: only its start is checked"});
   }
-  constexpr std::size_t used = contract_rows * WhistModel::figures_per_row;
+  constexpr std::size_t used = std::size_t{contract_rows} * WhistModel::figures_per_row;
   if (file.short_row != 0) {
     const std::size_t in_row =
         file.numbers - static_cast<std::size_t>(file.short_row - 1) * WhistModel::figures_per_row;

@@ -102,7 +102,9 @@ void TextDecoder::unit(std::uint16_t value, std::string& out) {
     const std::uint16_t high = high_surrogate_;
     high_surrogate_ = 0;
     if (is_low_surrogate(value)) {
-      put_utf8(0x10000 + ((std::uint32_t{high} - 0xD800) << 10) + (value - 0xDC00u), out);
+      const std::uint32_t high_bits = static_cast<std::uint32_t>(high) - 0xD800u;
+      const std::uint32_t low_bits = static_cast<std::uint32_t>(value) - 0xDC00u;
+      put_utf8(0x10000u + (high_bits << 10u) + low_bits, out);
       return;
     }
     replacement(out);
