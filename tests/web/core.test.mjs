@@ -6,7 +6,9 @@ import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { KeyQueue } from '../../web/src/key_queue.js';
-import { core, golden, goldenTables, runTyped } from './core_helper.mjs';
+import { rmSync } from 'node:fs';
+
+import { core, golden, goldenTables, nativeJson, runTyped, tablesFolder } from './core_helper.mjs';
 
 const FIRST_QUESTION = 'ВВЕДИТЕ p(n), p(n+2) И KKK';
 const SECOND_QUESTION = 'СИСТЕМА СОЧИ/ЛЕНИНГРАД (1),РОСТОВ (2),СОЧИ С НДГ (3),КОНТРАКТ (n+1)';
@@ -31,7 +33,7 @@ test('whole runs match the golden screens of the terminal build', async () => {
 });
 
 test('the keys of a terminal: DEL and Backspace, both Left arrows, ignored keys (F5, Right, Tab, Ctrl+A, letters beyond ASCII)', async () => {
-  // Typed ahead as one paste, so no Esc: a lone ESC needs a pause (below).
+  // Typed ahead as one paste: inside an event, ESC starts a sequence.
   const run = await runTyped(
     '0.9\x7f3 0.2 0x\x08\r' + '99\x08\x081 88\x1b[D\x1bOD9\x1b[15~\t\x01жé\x1b[C\r',
   );
@@ -48,19 +50,27 @@ async function typeSlowly(pieces, tables = goldenTables()) {
     files: (name) => tables.get(name),
     onScreen: (bytes, text) => texts.push(text),
   });
+  // A string is one key event; the events of an array come at once.
   for (const piece of pieces) {
-    await sleep(typeof piece === 'number' ? piece : 5);
-    if (typeof piece === 'string') keys.push(piece);
+    await sleep(5);
+    for (const event of [piece].flat()) keys.push(event);
   }
   // A run still waiting (a key that did not work) ends instead of hanging.
   keys.end();
   return { result: await finished, texts, keys };
 }
 
-test('a lone Esc, told from a sequence by a pause, erases the answer', async () => {
-  const { result } = await typeSlowly(['0.3 0.2 0\r', '77', '\x1b', 120, '1 9', '\r']);
-  assert.equal(result.how, 'normal');
-  assert.equal(result.text, golden('contract9_system1.txt'));
+test('each key event is decoded by itself: Esc, an arrow or Alt+key right before the next key', async () => {
+  const cases = [
+    ['Esc, then a key 0 ms later', ['0.3 0.2 0\r', '77', ['\x1b', '1'], ' 9\r']],
+    ['Esc twice, then Left', ['0.3 0.2 0\r', '1 98', ['\x1b', '\x1b', '1 98', '\x1b[D'], '\r']],
+    ['Alt+7 (ESC 7 in one event) is ignored', ['0.3 0.2 0\r', ['1 9', '\x1b7', '\r']]],
+  ];
+  for (const [what, pieces] of cases) {
+    const { result } = await typeSlowly(pieces);
+    assert.equal(result.how, 'normal', what);
+    assert.equal(result.text, golden('contract9_system1.txt'), what);
+  }
 });
 
 test('the screen is sent before every wait for a key, with the answer so far', async () => {
@@ -125,4 +135,66 @@ test('the file is read when the run opens it: tables loaded during the questions
   const result = await finished;
   assert.equal(result.how, 'normal');
   assert.equal(result.text, golden('contract9_system1.txt'));
+});
+
+// The golden tables with 3S4.DAT cut to its first two rows.
+function shortTables() {
+  const tables = goldenTables();
+  const rows = new TextDecoder().decode(tables.get('3S4.DAT')).split('\n');
+  tables.set('3S4.DAT', new TextEncoder().encode(rows.slice(0, 2).join('\n') + '\n'));
+  return tables;
+}
+
+// The page has no folders: where the native build names the file with its
+// folder, the page names the file.
+const withoutFolder = (json, dir) => json.split(JSON.stringify(dir + '/').slice(1, -1)).join('');
+
+test('a run on answers typed ahead gives the document of vist --json, byte for byte', async () => {
+  const vist = await core();
+  const sets = [
+    ['golden', goldenTables()],
+    ['short', shortTables()],
+    ['none', new Map()],
+  ];
+  const cases = [
+    ['0.3,0.2,0\n1 9\n', 'golden'],
+    ['0.3,0.2,0\n1 7\n', 'golden'],
+    ['0.35,0.15,0.25\n2 10\n', 'golden'],
+    ['0.3,,0.25\n3 8\n', 'golden'],
+    [',0.2,0\n1 9\n', 'golden'],
+    ['0.3,0.5,0.5\n1 9\n', 'golden'], // a zero divisor
+    ['1E39,0.2,0\n1 9\n', 'golden'], // an overflow when stored
+    ['0.3,0.2,0\n4 9\n', 'golden'], // a system not listed: asked again, the keys run out
+    ['0.3,0.2,0\n1 9\n', 'short'],
+    ['0.3,0.2,0\n2 9\n', 'none'],
+  ];
+  for (const [name, tables] of sets) {
+    const dir = tablesFolder(tables);
+    try {
+      for (const [typed, set] of cases.filter((c) => c[1] === name)) {
+        const answered = vist.answer(typed, (file) => tables.get(file));
+        assert.equal(answered.record, withoutFolder(nativeJson(typed, dir), dir), `${set}: ${JSON.stringify(typed)}`);
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
+});
+
+test('a run on answers typed ahead while a dialogue waits for keys leaves that run as it was', async () => {
+  const vist = await core();
+  const tables = goldenTables();
+  const keys = new KeyQueue();
+  const dialogue = vist.run({ keys, files: (name) => tables.get(name) });
+  keys.push('0.3 0.2 0\r1');
+  await sleep(5);
+  const first = vist.answer('0.3,0.2,0.25\n2 10\n', (name) => tables.get(name));
+  const again = vist.answer('0.3,0.2,0.25\n2 10\n', (name) => tables.get(name));
+  assert.equal(first.how, 'normal');
+  assert.equal(again.record, first.record);
+  keys.push(' 9\r');
+  const result = await dialogue;
+  assert.equal(result.how, 'normal');
+  assert.equal(result.text, golden('contract9_system1.txt'));
+  assert.equal(JSON.parse(result.record).answers.contract, 9);
 });

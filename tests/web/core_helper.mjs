@@ -1,8 +1,10 @@
 // The WebAssembly core as scripts/web-build leaves it, loaded under node,
 // and the golden screens and demo tables the whole-run tests share with the
 // terminal build's tests.
-import { existsSync, readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -53,4 +55,24 @@ export async function runTyped(typed, tables = goldenTables(), { end = true } = 
     onScreen: (bytes, text) => screens.push({ bytes, text }),
   });
   return { ...result, screens };
+}
+
+// The native build of vist (scripts/test-web builds it into build-web/native).
+export const nativeVist = process.env.VIST_NATIVE ?? path.join(repoRoot, 'build-web/native/vist');
+
+// What `vist --json --tables DIR` of the native build writes for `typed` on
+// standard input.
+export function nativeJson(typed, tablesDir) {
+  return execFileSync(nativeVist, ['--json', '--tables', tablesDir], {
+    input: typed,
+    encoding: 'utf8',
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+}
+
+// A folder holding `tables` (a Map of name to bytes); remove it when done.
+export function tablesFolder(tables) {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'vist-tables-'));
+  for (const [name, bytes] of tables) writeFileSync(path.join(dir, name), bytes);
+  return dir;
 }

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { fittedFontSize, MAX_FONT_SIZE, MIN_FONT_SIZE } from '../../web/src/fit.js';
-import { KeyQueue, WAIT_BREAK, WAIT_ENDED, WAIT_READY, WAIT_TIMEOUT } from '../../web/src/key_queue.js';
+import { KeyQueue, WAIT_BREAK, WAIT_ENDED, WAIT_READY } from '../../web/src/key_queue.js';
 import { describeTables } from '../../web/src/table_view.js';
 import { MAX_TABLE_BYTES, MemoryStore, SYSTEMS, TABLE_NAMES, TableSet, tableNameOf } from '../../web/src/tables.js';
 import { resolveFile, serve } from '../../web/tools/serve.mjs';
@@ -16,50 +16,53 @@ import { resolveFile, serve } from '../../web/tools/serve.mjs';
 const bytes = (text) => new TextEncoder().encode(text);
 const text = (data) => new TextDecoder().decode(data);
 
-test('key queue: bytes in order, waits that end with a key, a timeout or the end', async () => {
+const takeText = (keys, size = 32) => {
+  const into = new Uint8Array(size);
+  const { count, eventDone } = keys.take(into);
+  return [text(into.subarray(0, count)), eventDone];
+};
+
+test('key queue: bytes in order, one key event at a time; waits that end with a key or the end', async () => {
   const keys = new KeyQueue();
-  const pending = keys.wait(-1);
+  const pending = keys.wait();
   assert.ok(pending instanceof Promise);
   keys.push('0.3ж');
   assert.equal(await pending, WAIT_READY);
-  assert.equal(keys.wait(-1), WAIT_READY, 'at once while bytes wait');
+  assert.equal(keys.wait(), WAIT_READY, 'at once while bytes wait');
+  keys.push('\x1b');
+  keys.push('\x1b[D');
 
-  const some = new Uint8Array(2);
-  assert.equal(keys.take(some), 2);
-  assert.equal(text(some), '0.');
-  const rest = new Uint8Array(16);
-  assert.equal(keys.take(rest), 3, 'the UTF-8 bytes of ж count as two');
-  assert.equal(text(rest.subarray(0, 3)), '3ж');
-  assert.equal(keys.take(rest), 0);
-
-  const started = Date.now();
-  assert.equal(await keys.wait(30), WAIT_TIMEOUT);
-  assert.ok(Date.now() - started >= 25);
+  assert.deepEqual(takeText(keys, 2), ['0.', false], 'an event cut by the room taken');
+  assert.deepEqual(takeText(keys, 16), ['3ж', true], 'the UTF-8 bytes of ж count as two');
+  assert.deepEqual(takeText(keys), ['\x1b', true], 'an Esc is an event of its own');
+  assert.deepEqual(takeText(keys), ['\x1b[D', true]);
+  assert.deepEqual(takeText(keys), ['', false]);
 
   keys.push('1');
   keys.end();
-  assert.equal(keys.wait(-1), WAIT_READY, 'typed keys come before the end');
+  assert.equal(keys.wait(), WAIT_READY, 'typed keys come before the end');
   keys.drop();
-  assert.equal(keys.wait(-1), WAIT_ENDED);
+  assert.equal(keys.wait(), WAIT_ENDED);
   keys.push('2');
   assert.equal(keys.waiting, 0, 'nothing is taken after the end');
 
   const waiting = new KeyQueue();
-  const ends = waiting.wait(5000);
+  const ends = waiting.wait();
   waiting.end();
   assert.equal(await ends, WAIT_ENDED);
 });
 
 test('key queue: Ctrl+C is taken out of the bytes and recorded as a break at once', async () => {
   const keys = new KeyQueue();
-  const pending = keys.wait(-1);
+  const pending = keys.wait();
   keys.push('1\x032');
+  keys.push('\x03');
   assert.equal(await pending, WAIT_BREAK, 'a waiting run wakes for the break');
-  assert.equal(keys.wait(-1), WAIT_BREAK, 'and sees it again until it is taken');
+  assert.equal(keys.wait(), WAIT_BREAK, 'and sees it again until it is taken');
   assert.equal(keys.takeBreak(), true);
   assert.equal(keys.takeBreak(), false, 'taken once');
-  const all = new Uint8Array(8);
-  assert.equal(text(all.subarray(0, keys.take(all))), '12', 'the keys around it stay, in order');
+  assert.deepEqual(takeText(keys), ['12', true], 'the keys around it stay, in order; a lone Ctrl+C is no event');
+  assert.deepEqual(takeText(keys), ['', false]);
 });
 
 test('key queue: a paste beyond the limit is cut at the limit', () => {
@@ -67,8 +70,7 @@ test('key queue: a paste beyond the limit is cut at the limit', () => {
   keys.push('12345');
   keys.push(bytes('67890'));
   keys.push('x');
-  const all = new Uint8Array(32);
-  assert.equal(text(all.subarray(0, keys.take(all))), '12345678');
+  assert.deepEqual([takeText(keys), takeText(keys), takeText(keys)], [['12345', true], ['678', true], ['', false]]);
 });
 
 const demo = Object.fromEntries(TABLE_NAMES.map((name) => [name, bytes(`demo ${name}\r\n`)]));

@@ -1,30 +1,35 @@
 // The WebAssembly core (vist.js + vist.wasm, built by scripts/web-build),
-// for the page and for node: one module, one run at a time, each run the
-// same run as on a terminal, fed by a KeyQueue and a table lookup.
+// for the page and for node: one module; a run of the dialogue at a time,
+// each the same run as on a terminal, fed by a KeyQueue and a table lookup;
+// and, at any time, runs on answers typed ahead (the form view), which
+// never wait.
+
+const encoder = new TextEncoder();
 
 // `createVist`: the factory vist.js defines. `moduleOptions` go to it
 // (node passes `wasmBinary`, read from disk).
 export async function loadCore(createVist, moduleOptions = {}) {
-  let run = null; // the hooks of the run under way
+  let current = null; // the hooks of the run the module is in now
   const page = {
-    waitKeys: (timeoutMs) => run.keys.wait(timeoutMs),
-    takeKeys: (into) => run.keys.take(into),
-    dropKeys: () => run.keys.drop(),
-    takeBreak: () => run.keys.takeBreak(),
+    waitKeys: () => current.keys.wait(),
+    takeKeys: (into) => current.keys.take(into),
+    dropKeys: () => current.keys.drop(),
+    takeBreak: () => current.keys.takeBreak(),
     show: (terminalBytes, text) => {
-      run.text = text;
-      if (run.onScreen) run.onScreen(terminalBytes, text);
+      current.text = text;
+      if (current.onScreen) current.onScreen(terminalBytes, text);
     },
     fileSize: (name) => {
-      const bytes = run.files(name);
+      const bytes = current.files(name);
       return bytes ? bytes.length : -1;
     },
     readFile: (name, into) => {
-      into.set(run.files(name).subarray(0, into.length));
+      into.set(current.files(name).subarray(0, into.length));
     },
-    runEnded: (how, explanation) => {
-      run.how = how;
-      run.explanation = explanation;
+    runEnded: (how, explanation, record) => {
+      current.how = how;
+      current.explanation = explanation;
+      current.record = record;
     },
   };
   const module = await createVist({
@@ -39,20 +44,43 @@ export async function loadCore(createVist, moduleOptions = {}) {
     // One run. `keys`: a KeyQueue; `files(name)`: the bytes of the table
     // file `name` (in capitals) or undefined; `onScreen(bytes, text)`: the
     // ECMA-48 bytes that bring a terminal up to date, and the screen's text.
-    // Resolves with { how, explanation, text } when the run is over.
+    // Resolves with { how, explanation, text, record } when the run is over;
+    // `record` is the text of the run's JSON document.
     async run({ keys, files, onScreen }) {
       if (busy) throw new Error('vist: a run is under way');
       busy = true;
-      run = { keys, files, onScreen, text: '', how: '', explanation: '' };
+      const run = { keys, files, onScreen, text: '', how: '', explanation: '', record: '' };
+      current = run;
       try {
         await module.ccall('vist_page_run', 'number', [], [], { async: true });
-        return { how: run.how, explanation: run.explanation, text: run.text };
+        return { how: run.how, explanation: run.explanation, text: run.text, record: run.record };
       } finally {
         busy = false;
       }
     },
     get busy() {
       return busy;
+    },
+
+    // A run on `typed` (the answer lines, as a pipe would bring them to
+    // `vist --json`) and `files(name)`, at once, even while run() waits for
+    // keys. { how, explanation, record }.
+    answer(typed, files) {
+      const bytes = encoder.encode(typed);
+      const answered = { files, how: '', explanation: '', record: '' };
+      const waiting = current;
+      current = answered;
+      // Called directly: ccall would take a dialogue's wait under way for
+      // this call's own.
+      const buffer = module._malloc(Math.max(1, bytes.length));
+      try {
+        module.HEAPU8.set(bytes, buffer);
+        module._vist_page_answer(buffer, bytes.length);
+      } finally {
+        module._free(buffer);
+        current = waiting;
+      }
+      return { how: answered.how, explanation: answered.explanation, record: answered.record };
     },
   };
 }

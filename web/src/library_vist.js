@@ -2,16 +2,18 @@
 // (src/os/web/page.h). Each hands over to `Module.page`, the hooks
 // that web/src/core.js gives the module for the run under way.
 mergeInto(LibraryManager.library, {
-  vist_page_wait_keys: function (timeoutMs) {
+  vist_page_wait_keys: function () {
     // A wait the page can answer at once (keys typed ahead) does not unwind.
     return Asyncify.handleSleep(function (wakeUp) {
-      var outcome = Module['page'].waitKeys(timeoutMs);
+      var outcome = Module['page'].waitKeys();
       if (typeof outcome === 'number') wakeUp(outcome);
       else outcome.then(wakeUp);
     });
   },
-  vist_page_take_keys: function (buffer, size) {
-    return Module['page'].takeKeys(HEAPU8.subarray(buffer, buffer + size));
+  vist_page_take_keys: function (buffer, size, eventDone) {
+    var taken = Module['page'].takeKeys(HEAPU8.subarray(buffer, buffer + size));
+    HEAP32[eventDone >> 2] = taken.eventDone ? 1 : 0;
+    return taken.count;
   },
   vist_page_drop_keys: function () {
     Module['page'].dropKeys();
@@ -29,7 +31,8 @@ mergeInto(LibraryManager.library, {
   vist_page_file_read: function (name, buffer, size) {
     Module['page'].readFile(UTF8ToString(name), HEAPU8.subarray(buffer, buffer + size));
   },
-  vist_page_run_ended: function (how, explanation, explanationLength) {
-    Module['page'].runEnded(UTF8ToString(how), UTF8ToString(explanation, explanationLength));
+  vist_page_run_ended: function (how, explanation, explanationLength, record, recordLength) {
+    Module['page'].runEnded(UTF8ToString(how), UTF8ToString(explanation, explanationLength),
+                            UTF8ToString(record, recordLength));
   },
 });

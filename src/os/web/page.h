@@ -10,21 +10,24 @@ extern "C" {
 
 // How a wait for keys ended.
 enum : int {
-  vist_page_keys_ready = 0,    // typed bytes wait to be taken
-  vist_page_keys_timeout = 1,  // `timeout_ms` passed without a byte
-  vist_page_keys_ended = 2,    // no more keys will come: the run is being ended
-  vist_page_keys_break = 3,    // Ctrl+C was typed: a break is recorded
+  vist_page_keys_ready = 0,  // typed bytes wait to be taken
+  vist_page_keys_ended = 1,  // no more keys will come: the run is being ended
+  vist_page_keys_break = 2,  // Ctrl+C was typed: a break is recorded
 };
 
-// Waits until typed bytes wait, a break is recorded, `timeout_ms`
-// milliseconds pass (-1: no limit) or the keys end, without blocking the page (the module is built
-// with Asyncify around this import). Returns one of the values above.
-int vist_page_wait_keys(int timeout_ms);
+// Waits until typed bytes wait, a break is recorded or the keys end,
+// without blocking the page (the module is built with Asyncify around this
+// import). Returns one of the values above. No timing is needed: the page
+// hands over each key event whole, so a lone Esc is known by where its
+// event ends.
+int vist_page_wait_keys();
 
 // Moves up to `size` of the waiting bytes (UTF-8, as the terminal component
-// sends them, Ctrl+C taken out) into `buffer`, in the order typed; returns
-// their count, 0 when none wait. Never waits.
-int vist_page_take_keys(std::uint8_t* buffer, int size);
+// sends them, Ctrl+C taken out) into `buffer`, in the order typed, all of
+// them from one key event of the page (a key, or a paste); returns their
+// count, 0 when none wait. `*event_done` becomes 1 when these bytes end
+// their event, else 0. Never waits.
+int vist_page_take_keys(std::uint8_t* buffer, int size, int* event_done);
 
 // Drops every byte waiting.
 void vist_page_drop_keys();
@@ -45,12 +48,21 @@ int vist_page_file_size(const char* name);
 void vist_page_file_read(const char* name, std::uint8_t* buffer, int size);
 
 // The run is over: `how` is "normal", "user_break", "input_ended" or
-// "runtime_error"; `explanation` the words beside a run-time error, or "".
-void vist_page_run_ended(const char* how, const char* explanation, int explanation_length);
+// "runtime_error"; `explanation` the words beside a run-time error, or "";
+// `record` the run's figures as the JSON document `vist --json` writes.
+void vist_page_run_ended(const char* how, const char* explanation, int explanation_length,
+                         const char* record, int record_length);
 
 // Called by the page: one whole run, the dialogue to the report. Returns
-// when the run is over (as a promise to the page, through Asyncify). Runs
-// never overlap: the page starts the next one after this one has ended.
+// when the run is over (as a promise to the page, through Asyncify). The
+// page starts the next one only after this one has ended.
 int vist_page_run();
+
+// Called by the page (the form view): one whole run on `length` bytes typed
+// ahead, read as a pipe gives them to `vist --json`, then the end of the
+// keys; nothing is shown. Never waits, so it may run while vist_page_run
+// waits for a key. Its end comes through vist_page_run_ended before it
+// returns the run's end (RunEnd as a number).
+int vist_page_answer(const char* typed, int length);
 
 }  // extern "C"

@@ -21,12 +21,8 @@ Key PageKeys::wait_key() {
   if (before_wait_) before_wait_();
   for (;;) {
     if (const auto key = queue_.next_key()) return *key;
-    // After an ESC the rest of a sequence gets a moment; without it, the
-    // ESC was the Esc key.
-    const int timeout = queue_.pending() ? KeyDecoder::escape_timeout_ms : -1;
-    switch (vist_page_wait_keys(timeout)) {
+    switch (vist_page_wait_keys()) {
       case vist_page_keys_ready: take_bytes(); break;
-      case vist_page_keys_timeout: queue_.timeout(); break;
       case vist_page_keys_break: return Key{KeyKind::other, 0};  // the caller's check acts
       default: queue_.end_of_input(); break;
     }
@@ -45,8 +41,12 @@ void PageKeys::discard_keys() {
 
 void PageKeys::take_bytes() {
   std::uint8_t buffer[256];
-  const int n = vist_page_take_keys(buffer, static_cast<int>(sizeof buffer));
+  int event_done = 0;
+  const int n = vist_page_take_keys(buffer, static_cast<int>(sizeof buffer), &event_done);
   for (int i = 0; i < n; ++i) queue_.feed(buffer[i]);
+  // The event is whole: what it left open is settled as a terminal's
+  // silence would settle it (ESC alone is Esc, a cut sequence is ignored).
+  if (event_done != 0) queue_.timeout();
 }
 
 }  // namespace vist

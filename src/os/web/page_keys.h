@@ -1,8 +1,10 @@
 // The keys typed into the page's terminal: its bytes decoded as a terminal's
-// (printable keys, Backspace, Left, Enter, Esc; a lone Esc told from the
-// start of a sequence by a short silence; everything else ignored) through
-// the shared key queue. Ctrl+C comes apart from the bytes, as a terminal's
-// SIGINT does: recorded at once, acted upon at the next text or key wait.
+// (printable keys, Backspace, Left, Enter, Esc; everything else ignored)
+// through the shared key queue, one key event of the page at a time: where
+// an event ends, a sequence it opened is settled, so a lone Esc is Esc
+// however soon the next key follows, without the silence a terminal needs.
+// Ctrl+C comes apart from the bytes, as a terminal's SIGINT does: recorded
+// at once, acted upon at the next text or key wait.
 #pragma once
 
 #include <functional>

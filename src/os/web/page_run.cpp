@@ -1,9 +1,12 @@
 #include "os/web/page_run.h"
 
+#include <cstdint>
 #include <string>
 
 #include "frontend/explanation.h"
 #include "frontend/glyphs.h"
+#include "frontend/key_queue.h"
+#include "frontend/run_json.h"
 #include "frontend/screen_dump.h"
 #include "frontend/screen_renderer.h"
 #include "os/web/page.h"
@@ -35,6 +38,31 @@ class PageScreen {
   std::string pending_;
 };
 
+// Answers typed ahead, read as `vist --json` reads a pipe: the bytes, then
+// the end of the input.
+class TypedKeys : public KeySource {
+ public:
+  TypedKeys(const char* typed, int length) : queue_(DecoderOptions{DecoderMode::pipe, 0, true}) {
+    for (int i = 0; i < length; ++i) queue_.feed(static_cast<std::uint8_t>(typed[i]));
+    queue_.end_of_input();
+  }
+
+  Key wait_key() override { return queue_.next_key().value_or(Key{KeyKind::end_of_input, 0}); }
+  bool take_break() override { return queue_.take_break(); }
+  void discard_keys() override { queue_.discard(); }
+
+ private:
+  KeyQueue queue_;
+};
+
+void tell_page(const RunOutcome& outcome) {
+  const std::string explanation = explain_outcome(outcome);
+  const std::string record = run_json(outcome);
+  vist_page_run_ended(run_end_name(outcome.how), explanation.data(),
+                      static_cast<int>(explanation.size()), record.data(),
+                      static_cast<int>(record.size()));
+}
+
 }  // namespace
 
 std::string page_text(const Screen& screen) {
@@ -65,13 +93,32 @@ RunOutcome page_run() {
     // run() ends every run itself; anything else (memory running out)
     // still leaves the screen as it stands.
   }
+  // A break abandons the answer being typed with the cursor still shown;
+  // over, the run leaves no blinking cursor behind, however it ended.
+  screen.hide_cursor();
   shown.show();
-  const std::string explanation = explain_outcome(outcome);
-  vist_page_run_ended(run_end_name(outcome.how), explanation.data(),
-                      static_cast<int>(explanation.size()));
+  tell_page(outcome);
+  return outcome;
+}
+
+RunOutcome page_answer(const char* typed, int length) {
+  Screen screen;
+  TypedKeys keys(typed, length);
+  PageFileOpener files;
+  RunOutcome outcome;
+  try {
+    outcome = run(screen, keys, files);
+  } catch (...) {
+    // As in page_run: the figures taken so far are all there is.
+  }
+  tell_page(outcome);
   return outcome;
 }
 
 }  // namespace vist
 
 extern "C" int vist_page_run() { return static_cast<int>(vist::page_run().how); }
+
+extern "C" int vist_page_answer(const char* typed, int length) {
+  return static_cast<int>(vist::page_answer(typed, length).how);
+}

@@ -13,6 +13,10 @@ namespace vist {
 // The whole run; the page hears of its end through vist_page_run_ended.
 RunOutcome page_run();
 
+// A run on `length` bytes typed ahead as over a pipe, nothing shown; its
+// end told the same way.
+RunOutcome page_answer(const char* typed, int length);
+
 // The screen as the page gives it to scripts (window.vist.screenText()):
 // the text the pipe front end prints, without its last line feed.
 std::string page_text(const Screen& screen);
