@@ -57,3 +57,19 @@ export async function launchBrowser() {
     },
   };
 }
+
+// The built site on a local server (an ephemeral port) and a browser to
+// load it in. Resolves with { url, browser, close() }.
+export async function startSite(siteDir) {
+  const { serve } = await import('../../web/tools/serve.mjs');
+  const server = await serve(siteDir);
+  const chromium = await launchBrowser();
+  return {
+    url: server.url,
+    browser: chromium.browser,
+    close: async () => {
+      await chromium.close();
+      await server.close();
+    },
+  };
+}

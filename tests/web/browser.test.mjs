@@ -169,9 +169,11 @@ test('once loaded, the site works offline', async () => {
   }
 });
 
-test('on a phone the screen fits the width', async () => {
+test('on a phone, switched to the screen, the screen fits the width', async () => {
   await page.setViewport({ width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
-  await open();
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.tap('#views button[data-view="screen"]');
+  await waitForFirstQuestion();
   const { screen, viewport } = await page.evaluate(() => ({
     screen: document.querySelector('#screen .xterm-screen').getBoundingClientRect().width,
     viewport: document.documentElement.clientWidth,

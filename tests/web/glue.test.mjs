@@ -161,21 +161,25 @@ test('what the page says about the tables in use', async () => {
   assert.equal(describeTables(tables, SYSTEMS).summary, 'In use: your tables.');
 });
 
-test('the font size fits 80 columns into the width, within bounds', () => {
+test('the font size fits 80 columns into the width and 25 rows into the height, within bounds', () => {
   const cases = [
-    // width, cell ratio, size
-    [1040, 0.6, MAX_FONT_SIZE],
-    [480, 0.6, 10],
-    [352, 0.6, 7],
-    [350, 0.6, 7],
-    [100, 0.6, MIN_FONT_SIZE],
-    [0, 0.6, MAX_FONT_SIZE],
-    [500, 0, MAX_FONT_SIZE],
+    // width, cell ratio, height, line ratio, size
+    [1040, 0.6, Infinity, 0, MAX_FONT_SIZE],
+    [480, 0.6, Infinity, 0, 10],
+    [352, 0.6, Infinity, 0, 7],
+    [100, 0.6, Infinity, 0, MIN_FONT_SIZE],
+    [0, 0.6, Infinity, 0, MAX_FONT_SIZE],
+    [500, 0, Infinity, 0, MAX_FONT_SIZE],
+    // A phone held sideways: the height decides.
+    [830, 0.6, 380, 1.17, 12.5],
+    [830, 0.6, 0, 1.17, 17],
   ];
-  for (const [width, ratio, size] of cases) assert.equal(fittedFontSize(width, ratio), size, `${width} ${ratio}`);
+  for (const [width, ratio, height, line, size] of cases)
+    assert.equal(fittedFontSize(width, ratio, height, line), size, `${width} ${ratio} ${height} ${line}`);
   for (let width = 200; width < 1200; width += 7) {
-    const size = fittedFontSize(width, 0.602);
-    assert.ok(size === MIN_FONT_SIZE || size * 0.602 * 80 <= width, `${width}: ${size}`);
+    const height = width / 2;
+    const size = fittedFontSize(width, 0.602, height, 1.164);
+    assert.ok(size === MIN_FONT_SIZE || (size * 0.602 * 80 <= width && size * 1.164 * 25 <= height), `${width}: ${size}`);
   }
 });
 

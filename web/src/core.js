@@ -15,9 +15,9 @@ export async function loadCore(createVist, moduleOptions = {}) {
     takeKeys: (into) => current.keys.take(into),
     dropKeys: () => current.keys.drop(),
     takeBreak: () => current.keys.takeBreak(),
-    show: (terminalBytes, text) => {
+    show: (terminalBytes, text, answers) => {
       current.text = text;
-      if (current.onScreen) current.onScreen(terminalBytes, text);
+      if (current.onScreen) current.onScreen(terminalBytes, text, answers);
     },
     fileSize: (name) => {
       const bytes = current.files(name);
@@ -42,8 +42,9 @@ export async function loadCore(createVist, moduleOptions = {}) {
   let busy = false;
   return {
     // One run. `keys`: a KeyQueue; `files(name)`: the bytes of the table
-    // file `name` (in capitals) or undefined; `onScreen(bytes, text)`: the
-    // ECMA-48 bytes that bring a terminal up to date, and the screen's text.
+    // file `name` (in capitals) or undefined; `onScreen(bytes, text,
+    // answers)`: the ECMA-48 bytes that bring a terminal up to date, the
+    // screen's text, and the count of answer lines taken so far.
     // Resolves with { how, explanation, text, record } when the run is over;
     // `record` is the text of the run's JSON document.
     async run({ keys, files, onScreen }) {

@@ -21,9 +21,9 @@ mergeInto(LibraryManager.library, {
   vist_page_take_break: function () {
     return Module['page'].takeBreak() ? 1 : 0;
   },
-  vist_page_show: function (terminal, terminalLength, text, textLength) {
+  vist_page_show: function (terminal, terminalLength, text, textLength, answers) {
     Module['page'].show(HEAPU8.slice(terminal, terminal + terminalLength),
-                        UTF8ToString(text, textLength));
+                        UTF8ToString(text, textLength), answers);
   },
   vist_page_file_size: function (name) {
     return Module['page'].fileSize(UTF8ToString(name));

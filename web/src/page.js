@@ -1,106 +1,216 @@
-// The page: the 80x25 screen in a terminal component, runs of the core one
-// after another, the table files, and window.vist for scripts.
-import { Terminal } from './xterm.mjs';
+// The page: its views (the classic screen, the form, the explorer), the
+// table files, the live region a screen reader hears, and window.vist for
+// scripts. The form is wired at once; the core comes after it, and the
+// terminal component only when the classic screen is first shown.
 import { loadCore } from './core.js';
 import { demoTables } from './demo-tables.js';
-import { KeyQueue } from './key_queue.js';
 import { IndexedDbStore, SYSTEMS, TableSet } from './tables.js';
 import { readSelectedFiles, describeTables } from './table_view.js';
-import { fittedFontSize } from './fit.js';
+import { answerLines } from './answers.js';
+import { renderFigures, runProblem, runSummary } from './figures_view.js';
 
-// The PC's 16 text colours in the ANSI order the renderer uses them.
-const PC_PALETTE = {
-  black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
-  blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
-  brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
-  brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
-  foreground: '#aaaaaa', background: '#000000',
-  // The answers are typed in light cyan; the PC's cursor takes the colour
-  // of the text under it.
-  cursor: '#55ffff', cursorAccent: '#000000',
-};
-const FONT = '"Vist Mono", monospace';
+const VIEWS = ['screen', 'form', 'explore'];
+const RECALCULATE_AFTER_MS = 250;
 
 const element = (id) => document.getElementById(id);
-const state = { text: '', running: false, keys: null, lastRun: null, firstQuestionMs: null, runs: 0 };
-
-const terminal = new Terminal({
-  cols: 80,
-  rows: 25,
-  scrollback: 0,
-  fontFamily: FONT,
-  fontSize: 16,
-  lineHeight: 1,
-  letterSpacing: 0,
-  cursorStyle: 'underline',
-  cursorBlink: true,
-  theme: PC_PALETTE,
-  drawBoldTextInBrightColors: false,
-});
+const root = document.documentElement;
+const state = {
+  record: null, // the text of the last run's document, of either view
+  formReadyMs: null,
+  figuresMs: null,
+  recalculationMs: null,
+  classic: null, // a promise of the classic view, once asked for
+  classicReady: null, // the classic view, once its module has come
+  explore: null,
+  typing: null, // where the user was typing, to come back to after a file pick
+};
 
 const tables = new TableSet(demoTables, new IndexedDbStore(globalThis.indexedDB));
-// The first run starts before the kept tables are read; its keys wait for
-// them, so that no answer can reach a table file before they are in.
-let tablesLoaded = Promise.resolve();
-let core = null;
+const tablesLoaded = tables.load();
+const files = (name) => tables.get(name);
 
-function fit() {
-  const frame = element('screen-frame');
-  const style = getComputedStyle(frame);
-  const width = frame.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const size = fittedFontSize(width, measureCellRatio());
-  if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
+// The core: vist.js (which defines createVist) and the module it fetches.
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = resolve;
+    script.onerror = () => reject(new Error(`${src} did not load`));
+    document.head.append(script);
+  });
 }
-
-let cellRatio = 0;
-function measureCellRatio() {
-  if (!cellRatio) {
-    const context = document.createElement('canvas').getContext('2d');
-    context.font = `100px ${FONT}`;
-    cellRatio = context.measureText('W').width / 100 || 0.6;
+const core = loadScript('vist.js').then(() => loadCore(globalThis.createVist));
+core.catch((error) => {
+  const words = `vist cannot run in this browser: ${error?.message ?? error}`;
+  for (const id of ['explanation', 'form-error']) {
+    element(id).textContent = words;
+    element(id).hidden = false;
   }
-  return cellRatio;
+});
+
+// Words for a screen reader, through the polite live region; Russian parts
+// carry their language.
+function announce(parts) {
+  const region = element('announcer');
+  region.replaceChildren(...parts.map((part) => spanOf(part)));
 }
 
-// The screen's changes from the core: into the terminal, and its text kept.
-function showScreen(bytes, text) {
-  state.text = text;
-  if (state.firstQuestionMs === null && text.startsWith('ВВЕДИТЕ')) {
-    state.firstQuestionMs = -1;
-    // On the screen: taken in by the terminal, then painted.
-    terminal.write(bytes, () => requestAnimationFrame(() => (state.firstQuestionMs = performance.now())));
-  } else {
-    terminal.write(bytes);
+function spanOf({ text, lang }) {
+  if (!lang) return document.createTextNode(text);
+  const span = document.createElement('span');
+  span.lang = lang;
+  span.textContent = text;
+  return span;
+}
+
+// --- views -------------------------------------------------------------
+
+function showView(view, { remember = false } = {}) {
+  if (!VIEWS.includes(view)) return;
+  root.dataset.view = view;
+  for (const button of document.querySelectorAll('#views button'))
+    button.setAttribute('aria-pressed', String(button.dataset.view === view));
+  if (remember) {
+    try {
+      localStorage.setItem('vist-view', view);
+    } catch {
+      // a browser that keeps nothing still switches
+    }
   }
+  if (view === 'screen') openClassic().then((classic) => classic.fit());
+  if (view === 'explore') openExplore();
 }
 
-async function startRun() {
-  if (state.running || !core) return;
-  state.running = true;
-  state.runs += 1;
-  element('run-end').hidden = true;
-  element('explanation').hidden = true;
-  terminal.reset();
-  terminal.focus();
-  const keys = new KeyQueue();
-  state.keys = keys;
-  let result;
+function openClassic() {
+  if (!state.classic) {
+    state.classic = import('./classic.js').then(async ({ createClassic }) => {
+      const classic = createClassic({
+        core,
+        files,
+        tablesLoaded,
+        announce,
+        ended: (result) => {
+          if (result.record) state.record = result.record;
+        },
+      });
+      state.classicReady = classic;
+      await classic.open();
+      return classic;
+    });
+  }
+  return state.classic;
+}
+
+function openExplore() {
+  if (!state.explore) state.explore = Promise.resolve(null);
+  return state.explore;
+}
+
+// --- the form view -----------------------------------------------------
+
+const FIELDS = ['p-n', 'p-n2', 'kkk', 'system', 'contract'];
+let pending = null; // the timer of a recalculation waiting for a pause
+let calculating = 0; // calculations under way (waiting for the core)
+let calculated = false; // the form has figures to keep up to date
+let settledWaiters = [];
+
+// Resolves once no recalculation waits or runs: the figures are those of
+// the fields.
+function settled() {
+  if (pending === null && calculating === 0) return Promise.resolve();
+  return new Promise((resolve) => settledWaiters.push(resolve));
+}
+
+function maybeSettled() {
+  if (pending !== null || calculating !== 0) return;
+  const waiters = settledWaiters;
+  settledWaiters = [];
+  for (const resolve of waiters) resolve();
+}
+
+function formAnswers() {
+  const [pN, pN2, kkk, system, contract] = FIELDS.map((id) => element(id).value);
+  return { pN, pN2, kkk, system, contract };
+}
+
+async function calculate() {
+  clearTimeout(pending);
+  pending = null;
+  calculating += 1;
   try {
-    result = await core.run({ keys, files: (name) => tables.get(name), onScreen: showScreen });
-  } catch (error) {
-    // The module itself failed and does not recover: the screen stays.
-    result = { how: 'failed', explanation: `vist stopped: ${error?.message ?? error}`, text: state.text };
-    core = null;
+    await calculateNow();
+  } finally {
+    calculating -= 1;
+    maybeSettled();
   }
-  state.keys = null;
-  state.running = false;
-  state.lastRun = result;
-  if (result.explanation) {
-    element('explanation').textContent = result.explanation;
-    element('explanation').hidden = false;
-  }
-  element('run-end').hidden = !core;
 }
+
+async function calculateNow() {
+  let vist;
+  try {
+    vist = await core;
+  } catch {
+    return; // said already
+  }
+  await tablesLoaded;
+  const started = performance.now();
+  const answered = vist.answer(answerLines(formAnswers()), files);
+  const record = JSON.parse(answered.record);
+  state.record = answered.record;
+  showFigures(record);
+  state.recalculationMs = performance.now() - started;
+  calculated = true;
+  if (state.figuresMs === null) requestAnimationFrame(() => (state.figuresMs = performance.now()));
+}
+
+function showFigures(record) {
+  const table = element('figures');
+  const problem = runProblem(record);
+  const error = element('form-error');
+  const status = element('form-status');
+  status.replaceChildren(...runSummary(record).map(spanOf));
+  if (problem) {
+    error.textContent = problem;
+    error.hidden = false;
+    table.hidden = true;
+    announce([{ text: problem }]);
+  } else {
+    error.hidden = true;
+    renderFigures(table, record);
+    table.hidden = false;
+    announce([{ text: 'Figures updated: ' }, ...runSummary(record)]);
+  }
+}
+
+function recalculateSoon() {
+  clearTimeout(pending);
+  pending = setTimeout(calculate, RECALCULATE_AFTER_MS);
+}
+
+function wireForm() {
+  const form = element('answers');
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    calculate();
+  });
+  form.addEventListener('input', (event) => {
+    if (event.target instanceof HTMLSelectElement) calculate();
+    else recalculateSoon();
+  });
+  // Enter goes on to the next value; in the last one it calculates (the
+  // form's own submit).
+  for (const [id, next] of [['p-n', 'p-n2'], ['p-n2', 'kkk']]) {
+    element(id).addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        element(next).focus();
+        calculate();
+      }
+    });
+  }
+}
+
+// --- the table files -----------------------------------------------------
 
 function showTables() {
   const view = describeTables(tables, SYSTEMS);
@@ -109,8 +219,9 @@ function showTables() {
   body.replaceChildren(
     ...view.rows.map((row) => {
       const tr = document.createElement('tr');
-      const system = document.createElement('td');
-      system.textContent = `${row.number} ${row.system}`;
+      const system = document.createElement('th');
+      system.scope = 'row';
+      system.append(`${row.number} `, spanOf({ text: row.system, lang: 'ru' }));
       tr.append(system);
       for (const table of row.tables) {
         const td = document.createElement('td');
@@ -127,100 +238,118 @@ function showTables() {
     }),
   );
   element('demo-tables').hidden = tables.allDemo;
-  if (tables.problem) say(tables.problem, true);
+  if (tables.problem) say([{ text: tables.problem, problem: true }]);
 }
 
-function say(text, problem = false) {
+// `lines`: [{ text, problem }], one per file; only the problems in red.
+function say(lines) {
   const message = element('tables-message');
-  message.textContent = text;
-  message.classList.toggle('problem', problem);
+  message.replaceChildren(
+    ...lines.map(({ text, problem }) => {
+      const p = document.createElement('p');
+      p.textContent = text;
+      if (problem) p.className = 'problem';
+      return p;
+    }),
+  );
 }
 
 async function loadSelected(input) {
-  const files = await readSelectedFiles(input.files);
+  const picked = await readSelectedFiles(input.files);
   input.value = '';
-  const { accepted, rejected } = await tables.add(files);
-  const parts = [];
-  if (accepted.length) parts.push(`Loaded ${accepted.join(', ')}.`);
-  for (const r of rejected) parts.push(`${r.name}: ${r.reason}.`);
-  say(parts.join(' '), rejected.length > 0);
+  const { accepted, rejected } = await tables.add(picked);
+  const lines = [];
+  if (accepted.length) lines.push({ text: `Loaded ${accepted.join(', ')}.` });
+  for (const r of rejected) lines.push({ text: `${r.name}: ${r.reason}.`, problem: true });
+  say(lines);
+  comeBack();
+  if (calculated) calculate();
 }
 
-function wire() {
-  terminal.onData((data) => {
-    const keys = state.keys;
-    if (keys) tablesLoaded.then(() => keys.push(data));
-    else if (data === '\r') startRun();
-  });
-  element('screen').addEventListener('click', () => terminal.focus());
-  element('new-run').addEventListener('click', () => startRun());
-  document.addEventListener('keydown', (event) => {
-    const target = event.target;
-    const typing = target instanceof HTMLElement && target.closest('button, input, label, .xterm');
-    if (event.key === 'Enter' && !state.running && !typing) {
-      event.preventDefault();
-      startRun();
-    }
-  });
-  element('table-files').addEventListener('change', (event) => loadSelected(event.target));
+// Back to where the user was typing before the file picker took the focus.
+function comeBack() {
+  const target = state.typing;
+  if (target && target.isConnected) target.focus();
+}
+
+function wireTables() {
+  const input = element('table-files');
+  input.addEventListener('change', (event) => loadSelected(event.target));
+  input.addEventListener('cancel', comeBack);
   element('demo-tables').addEventListener('click', async () => {
     await tables.useDemo();
-    say('Back to the demo tables.');
+    say([{ text: 'Back to the demo tables.' }]);
+    if (calculated) calculate();
   });
   tables.onChange(showTables);
-  window.addEventListener('resize', fit);
+  document.addEventListener('focusin', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLElement && target.matches('#answers input, #answers select, .xterm textarea, #explore input, #explore select'))
+      state.typing = target;
+  });
 }
 
-async function start() {
-  // The core is fetched and compiled, and the kept tables read, while the
-  // font loads and the terminal opens.
-  const loading = loadCore(globalThis.createVist);
-  loading.catch(() => {});
-  tablesLoaded = tables.load();
-  wire();
+// --- start ---------------------------------------------------------------
+
+function start() {
+  for (const button of document.querySelectorAll('#views button'))
+    button.addEventListener('click', () => showView(button.dataset.view, { remember: true }));
+  wireForm();
+  wireTables();
   showTables();
-  await document.fonts.load(`16px ${FONT}`).catch(() => {});
-  terminal.open(element('screen'));
-  fit();
-  try {
-    core = await loading;
-  } catch (error) {
-    element('explanation').textContent = `vist cannot run in this browser: ${error?.message ?? error}`;
-    element('explanation').hidden = false;
-    throw error;
-  }
-  startRun();
+  showView(VIEWS.includes(root.dataset.view) ? root.dataset.view : 'screen');
+  requestAnimationFrame(() => (state.formReadyMs = performance.now()));
+  // Figures for whatever the fields hold by the time the core has come,
+  // typed before it too.
+  calculate();
   if ('serviceWorker' in navigator && window.isSecureContext)
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  return Promise.all([core, tablesLoaded, root.dataset.view === 'screen' ? openClassic() : null]).then(() => {});
 }
+
+// What the classic view answers once it is open, and before.
+const classicNow = (use, otherwise) => () => (state.classicReady ? use(state.classicReady) : otherwise);
 
 // For automation and embedding.
 window.vist = {
   ready: start(),
   // The screen as 25 lines joined by "\n", each without trailing blanks:
   // the text the terminal version prints over a pipe.
-  screenText: () => state.text,
+  screenText: classicNow((c) => c.screenText(), ''),
   get running() {
-    return state.running;
+    return state.classicReady?.running ?? false;
   },
-  // How the last run ended: { how, explanation, text }, or null.
+  // How the last run of the classic screen ended: { how, explanation, text,
+  // record }, or null.
   get lastRun() {
-    return state.lastRun;
+    return state.classicReady?.lastRun ?? null;
   },
+  // The last run's document, of either view, parsed: what `vist --json`
+  // writes for the same answer lines and tables. null before any run.
+  lastRecord: () => (state.record ? JSON.parse(state.record) : null),
   // Milliseconds from the start of navigation until the first question was
   // painted on the screen; null until then.
   get firstQuestionMs() {
-    return state.firstQuestionMs >= 0 ? state.firstQuestionMs : null;
+    return state.classicReady?.firstQuestionMs ?? null;
+  },
+  // ... until the form was painted with its fields wired (ready to type
+  // in), until its first figures were painted, and how long the last
+  // recalculation took, from reading the fields to the table rebuilt.
+  get formReadyMs() {
+    return state.formReadyMs;
+  },
+  get figuresMs() {
+    return state.figuresMs;
+  },
+  get recalculationMs() {
+    return state.recalculationMs;
   },
   // What the terminal component shows, in the same form as screenText().
-  shownText: () => {
-    const buffer = terminal.buffer.active;
-    const rows = [];
-    for (let row = 0; row < terminal.rows; row += 1)
-      rows.push(buffer.getLine(buffer.viewportY + row)?.translateToString(true) ?? '');
-    return rows.join('\n');
-  },
-  newRun: () => startRun(),
+  shownText: classicNow((c) => c.shownText(), ''),
+  newRun: () => state.classicReady?.newRun(),
   // Resolves once the terminal component has drawn everything sent to it.
-  drawn: () => new Promise((resolve) => terminal.write('', resolve)),
+  drawn: () => (state.classicReady ? state.classicReady.drawn() : Promise.resolve()),
+  showView: (view) => showView(view),
+  // Resolves once the form's figures are those of its fields.
+  settled,
 };

@@ -43,12 +43,19 @@ const out = path.resolve(options.out);
 rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
+// The page's own modules, as they are served.
+const PAGE_SOURCES = [
+  'page.js', 'core.js', 'key_queue.js', 'tables.js', 'table_view.js', 'fit.js',
+  'classic.js', 'answers.js', 'figures_view.js',
+];
+
 const copy = (from, name = path.basename(from)) => copyFileSync(from, path.join(out, name));
 
 copy(path.join(web, 'index.html'));
 copy(path.join(web, 'styles.css'));
-for (const source of ['page.js', 'core.js', 'key_queue.js', 'tables.js', 'table_view.js', 'fit.js'])
-  copy(path.join(web, 'src', source));
+copy(path.join(web, 'manifest.webmanifest'));
+for (const icon of ['icon.svg', 'icon-192.png', 'icon-512.png']) copy(path.join(web, 'icons', icon));
+for (const source of PAGE_SOURCES) copy(path.join(web, 'src', source));
 copy(path.join(options.core, 'vist.js'));
 copy(path.join(options.core, 'vist.wasm'));
 copy(options.font, 'vist-mono.woff2');

@@ -37,8 +37,11 @@ int vist_page_take_break();
 
 // The screen changed: `terminal` holds the ECMA-48 bytes that bring the
 // page's terminal up to date, `text` the whole screen as 25 lines joined by
-// line feeds, each without trailing blanks.
-void vist_page_show(const char* terminal, int terminal_length, const char* text, int text_length);
+// line feeds, each without trailing blanks; `answers` counts the answer
+// lines the run has taken so far (the Enter keys it got), so that the page
+// can tell a screen reader what was answered and what is asked next.
+void vist_page_show(const char* terminal, int terminal_length, const char* text, int text_length,
+                    int answers);
 
 // The length of the table file `name` (in capitals, NUL-ended), or -1 when
 // the page has no file of that name.

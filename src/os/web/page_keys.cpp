@@ -13,14 +13,17 @@ constexpr std::uint8_t page_erase = 127;
 
 }  // namespace
 
-PageKeys::PageKeys(std::function<void()> before_wait)
+PageKeys::PageKeys(std::function<void(int)> before_wait)
     : before_wait_(std::move(before_wait)),
       queue_(DecoderOptions{DecoderMode::terminal, page_erase, true}) {}
 
 Key PageKeys::wait_key() {
-  if (before_wait_) before_wait_();
+  if (before_wait_) before_wait_(enters_);
   for (;;) {
-    if (const auto key = queue_.next_key()) return *key;
+    if (const auto key = queue_.next_key()) {
+      if (key->kind == KeyKind::enter) ++enters_;
+      return *key;
+    }
     switch (vist_page_wait_keys()) {
       case vist_page_keys_ready: take_bytes(); break;
       case vist_page_keys_break: return Key{KeyKind::other, 0};  // the caller's check acts

@@ -17,8 +17,8 @@ namespace vist {
 class PageKeys : public KeySource {
  public:
   // `before_wait` runs before every wait for a key, to bring the page's
-  // screen up to date.
-  explicit PageKeys(std::function<void()> before_wait);
+  // screen up to date; it gets the count of Enter keys handed out so far.
+  explicit PageKeys(std::function<void(int)> before_wait);
 
   // The next key. Waits (the page stays responsive) when none is typed
   // ahead; `other` at once while a break is recorded; end_of_input, again
@@ -27,11 +27,15 @@ class PageKeys : public KeySource {
   bool take_break() override;
   void discard_keys() override;
 
+  // The Enter keys handed out so far: the answer lines the run has taken.
+  int enters() const { return enters_; }
+
  private:
   void take_bytes();
 
-  std::function<void()> before_wait_;
+  std::function<void(int)> before_wait_;
   KeyQueue queue_;
+  int enters_ = 0;
 };
 
 }  // namespace vist

@@ -23,11 +23,11 @@ class PageScreen {
     renderer_.begin(TerminalSize{Screen::rows, Screen::cols}, pending_);
   }
 
-  void show() {
+  void show(int answers) {
     renderer_.render(screen_, pending_);
     const std::string text = page_text(screen_);
     vist_page_show(pending_.data(), static_cast<int>(pending_.size()), text.data(),
-                   static_cast<int>(text.size()));
+                   static_cast<int>(text.size()), answers);
     pending_.clear();
   }
 
@@ -84,7 +84,7 @@ const char* run_end_name(RunEnd how) {
 RunOutcome page_run() {
   Screen screen;
   PageScreen shown(screen);
-  PageKeys keys([&shown] { shown.show(); });
+  PageKeys keys([&shown](int answers) { shown.show(answers); });
   PageFileOpener files;
   RunOutcome outcome;
   try {
@@ -96,7 +96,7 @@ RunOutcome page_run() {
   // A break abandons the answer being typed with the cursor still shown;
   // over, the run leaves no blinking cursor behind, however it ended.
   screen.hide_cursor();
-  shown.show();
+  shown.show(keys.enters());
   tell_page(outcome);
   return outcome;
 }
