@@ -3,9 +3,11 @@
 // static server.
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 
 import { fittedFontSize, MAX_FONT_SIZE, MIN_FONT_SIZE } from '../../web/src/fit.js';
 import { KeyQueue, WAIT_BREAK, WAIT_ENDED, WAIT_READY } from '../../web/src/key_queue.js';
@@ -210,6 +212,28 @@ test('static server: the site\'s files with their types, nothing outside it', as
       assert.equal(wasm.headers.get('content-type'), 'application/wasm');
       assert.equal((await wasm.arrayBuffer()).byteLength, 4);
       assert.equal((await fetch(new URL('missing.js', server.url))).status, 404);
+
+      // Text compressed as the browser accepts it, with a tag to check a copy by.
+      const page = 'x'.repeat(4000);
+      writeFileSync(path.join(root, 'page.js'), page);
+      const get = (name, headers) => new Promise((resolve, reject) => {
+        http.get(new URL(name, server.url), { headers }, (response) => {
+          const chunks = [];
+          response.on('data', (chunk) => chunks.push(chunk));
+          response.on('end', () => resolve({ response, body: Buffer.concat(chunks) }));
+        }).on('error', reject);
+      });
+      const decoders = { br: brotliDecompressSync, gzip: gunzipSync, undefined: (b) => b };
+      for (const [accepted, encoding] of [['gzip, deflate, br', 'br'], ['gzip, deflate', 'gzip'], ['br;q=0, gzip', 'gzip'], ['', undefined]]) {
+        const { response, body } = await get('page.js', { 'accept-encoding': accepted });
+        assert.equal(response.headers['content-encoding'], encoding, accepted);
+        assert.equal(decoders[encoding](body).toString(), page, accepted);
+        if (encoding) assert.ok(body.length < 100, `${accepted}: ${body.length} bytes`);
+        const again = await get('page.js', { 'accept-encoding': accepted, 'if-none-match': response.headers.etag });
+        assert.equal(again.response.statusCode, 304, accepted);
+      }
+      const font = await get('vist.wasm', { 'accept-encoding': 'br' });
+      assert.equal(font.response.headers['content-encoding'], undefined, 'a few bytes are sent as they are');
       assert.equal((await fetch(server.url, { method: 'POST', body: 'x' })).status, 405);
     } finally {
       await server.close();

@@ -122,19 +122,24 @@ export function createClassic({ core, files, tablesLoaded, announce, ended }) {
     const screen = rows(text);
     if (!state.asked && screen[0].startsWith(FIRST_QUESTION)) {
       state.asked = true;
-      announce([{ text: screen[0].slice(0, QUESTION_ENDS[0]), lang: 'ru' }]);
+      announce([{ text: screen[0].slice(0, QUESTION_ENDS[0]).trim(), lang: 'ru' }]);
     }
     if (answers <= state.answers) return;
     state.answers = answers;
     // The first answer stands on the top row, every later one on the second.
     const row = answers === 1 ? 0 : 1;
-    const answered = screen[row].slice(QUESTION_ENDS[row]).trim();
-    const parts = [{ text: `Answered: ${answered || 'nothing'}.` }];
-    if (state.running && screen[1]) {
-      parts.push({ text: answers === 1 ? ' ' : ' Not one of the three systems; asked again: ' });
-      parts.push({ text: screen[1].slice(0, QUESTION_ENDS[1]), lang: 'ru' });
+    const answered = { text: `Answered: ${screen[row].slice(QUESTION_ENDS[row]).trim() || 'nothing'}.` };
+    // Asked (again) while nothing stands below the questions; else the run
+    // has gone on to the report, told with it at the end.
+    if (!screen.slice(2).every((line) => line === '')) {
+      state.answered = answered;
+      return;
     }
-    announce(parts);
+    announce([
+      answered,
+      { text: answers === 1 ? ' ' : ' Not one of the three systems; asked again: ' },
+      { text: screen[1].slice(0, QUESTION_ENDS[1]).trim(), lang: 'ru' },
+    ]);
   }
 
   async function startRun() {
@@ -142,6 +147,7 @@ export function createClassic({ core, files, tablesLoaded, announce, ended }) {
     state.running = true;
     state.asked = false;
     state.answers = 0;
+    state.answered = null;
     element('run-end').hidden = true;
     element('explanation').hidden = true;
     terminal.reset();
@@ -175,13 +181,22 @@ export function createClassic({ core, files, tablesLoaded, announce, ended }) {
     }
     element('run-end-words').textContent = END_WORDS[result.how] ?? '';
     element('run-end').hidden = !loaded;
+    const answered = state.answered ? [{ text: `${state.answered.text} ` }] : [];
     if (result.how === 'normal') {
-      // The report's rows in reading order, without the questions.
-      const report = rows(result.text).slice(3).map((row) => row.trim()).filter(Boolean);
-      announce([{ text: 'The report: ' }, { text: report.join('.\n'), lang: 'ru' }]);
+      const report = rows(result.text).slice(3).map(spoken).filter(Boolean);
+      announce([...answered, { text: 'The report: ' }, { text: report.join('.\n'), lang: 'ru' }]);
     } else {
-      announce([{ text: `${END_WORDS[result.how] ?? ''} ${result.explanation}`.trim() }]);
+      announce([...answered, { text: `${END_WORDS[result.how] ?? ''} ${result.explanation}`.trim() }]);
     }
+  }
+
+  // A row of the report as it is read out: without the rules, headings
+  // spelt out letter by letter read as words, runs of blanks as one.
+  function spoken(row) {
+    const line = row.trim();
+    if (/^-*$/.test(line)) return '';
+    const spaced = /^\S( \S)+(\s{2,}\S( \S)+)*$/.test(line);
+    return (spaced ? line.replace(/(\S) (?=\S)/g, '$1') : line).replace(/\s+/g, ' ');
   }
 
   function newRun() {

@@ -173,12 +173,12 @@ function showFigures(record) {
     error.textContent = problem;
     error.hidden = false;
     table.hidden = true;
-    announce([{ text: problem }]);
+    if (root.dataset.view === 'form') announce([{ text: problem }]);
   } else {
     error.hidden = true;
     renderFigures(table, record);
     table.hidden = false;
-    announce([{ text: 'Figures updated: ' }, ...runSummary(record)]);
+    if (root.dataset.view === 'form') announce([{ text: 'Figures updated: ' }, ...runSummary(record)]);
   }
 }
 
