@@ -59,7 +59,7 @@ export async function launchBrowser() {
 }
 
 // The built site on a local server (an ephemeral port) and a browser to
-// load it in. Resolves with { url, browser, close() }.
+// load it in. Resolves with { url, browser, bytesSent(), close() }.
 export async function startSite(siteDir) {
   const { serve } = await import('../../web/tools/serve.mjs');
   const server = await serve(siteDir);
@@ -67,6 +67,7 @@ export async function startSite(siteDir) {
   return {
     url: server.url,
     browser: chromium.browser,
+    bytesSent: server.bytesSent,
     close: async () => {
       await chromium.close();
       await server.close();

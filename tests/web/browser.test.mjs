@@ -1,14 +1,12 @@
 // The site in a real browser: Debian's chromium, headless, loading the built
 // site from a local static server. Table files go in through the file input,
 // the answers are typed into the screen, and the screen's text is compared
-// with the golden screens. Screenshots and the measured figures are kept in
-// build-web/.
+// with the golden screens. Screenshots are kept in build-web/.
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { gzipSync } from 'node:zlib';
 
 import { serve } from '../../web/tools/serve.mjs';
 import { launchBrowser } from './browser.mjs';
@@ -21,7 +19,6 @@ let server;
 let chromium;
 let page;
 let files; // a folder of table files with the names the user would pick
-const figures = {};
 
 before(async () => {
   server = await serve(siteDir);
@@ -38,10 +35,6 @@ before(async () => {
 });
 
 after(async () => {
-  if (Object.keys(figures).length) {
-    writeFileSync(path.join(outDir, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
-    console.log(`# figures: ${JSON.stringify(figures)}`);
-  }
   await chromium?.close();
   await server?.close();
   if (files) rmSync(files, { recursive: true, force: true });
@@ -92,14 +85,7 @@ test('the first question comes at once, on a first visit', async () => {
     await context.close();
   }
   times.sort((a, b) => a - b);
-  figures.firstQuestionMs = { median: Math.round(times[2]), max: Math.round(times[4]), loads: times.length };
-  const gz = (name) => gzipSync(readFileSync(path.join(siteDir, name)), { level: 9 }).length;
-  figures.gzippedBytes = {
-    core: gz('vist.wasm') + gz('vist.js'),
-    page: ['index.html', 'styles.css', 'page.js', 'core.js', 'key_queue.js', 'tables.js', 'table_view.js', 'fit.js', 'demo-tables.js', 'vist-mono.woff2'].reduce((sum, name) => sum + gz(name), 0),
-    terminal: gz('xterm.mjs') + gz('xterm.css'),
-  };
-  // Generous against a slow machine: the figure itself goes to README.
+  // Generous against a slow machine: scripts/bench-web measures it.
   assert.ok(times[2] < 3000, `first question after ${times[2]} ms`);
 });
 

@@ -16,10 +16,10 @@ const element = (id) => document.getElementById(id);
 const root = document.documentElement;
 const state = {
   record: null, // the text of the last run's document, of either view
-  formReadyMs: null,
   figuresMs: null,
   recalculationMs: null,
   classic: null, // a promise of the classic view, once asked for
+  classicModule: null, // the promise of its module
   classicReady: null, // the classic view, once its module has come
   explore: null,
   typing: null, // where the user was typing, to come back to after a file pick
@@ -39,7 +39,14 @@ function loadScript(src) {
     document.head.append(script);
   });
 }
-const core = loadScript('vist.js').then(() => loadCore(globalThis.createVist));
+// When the page opens on the classic screen, the terminal component comes
+// before the module of the core (vist.js is small): it is evaluated while
+// the module is on its way, instead of both sharing the line and arriving
+// together.
+let coreMayStart;
+const coreStarts = new Promise((resolve) => (coreMayStart = resolve));
+const script = loadScript('vist.js');
+const core = Promise.all([script, coreStarts]).then(() => loadCore(globalThis.createVist));
 core.catch((error) => {
   const words = `vist cannot run in this browser: ${error?.message ?? error}`;
   for (const id of ['explanation', 'form-error']) {
@@ -83,7 +90,8 @@ function showView(view, { remember = false } = {}) {
 
 function openClassic() {
   if (!state.classic) {
-    state.classic = import('./classic.js').then(async ({ createClassic }) => {
+    state.classicModule = import('./classic.js');
+    state.classic = state.classicModule.then(async ({ createClassic }) => {
       const classic = createClassic({
         core,
         files,
@@ -197,17 +205,12 @@ function wireForm() {
     if (event.target instanceof HTMLSelectElement) calculate();
     else recalculateSoon();
   });
-  // Enter goes on to the next value; in the last one it calculates (the
-  // form's own submit).
-  for (const [id, next] of [['p-n', 'p-n2'], ['p-n2', 'kkk']]) {
+  // Enter goes on to the next value (index.html's own script, there from
+  // the first paint) and calculates; in the last one the form's submit does.
+  for (const id of ['p-n', 'p-n2'])
     element(id).addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') {
-        event.preventDefault();
-        element(next).focus();
-        calculate();
-      }
+      if (event.key === 'Enter') calculate();
     });
-  }
 }
 
 // --- the table files -----------------------------------------------------
@@ -298,7 +301,8 @@ function start() {
   wireTables();
   showTables();
   showView(VIEWS.includes(root.dataset.view) ? root.dataset.view : 'screen');
-  requestAnimationFrame(() => (state.formReadyMs = performance.now()));
+  if (state.classicModule) state.classicModule.then(coreMayStart, coreMayStart);
+  else coreMayStart();
   // Figures for whatever the fields hold by the time the core has come,
   // typed before it too.
   calculate();
@@ -333,10 +337,11 @@ window.vist = {
     return state.classicReady?.firstQuestionMs ?? null;
   },
   // ... until the form was painted with its fields wired (ready to type
-  // in), until its first figures were painted, and how long the last
-  // recalculation took, from reading the fields to the table rebuilt.
+  // in: index.html's script), until its first figures were painted, and
+  // how long the last recalculation took, from reading the fields to the
+  // table rebuilt.
   get formReadyMs() {
-    return state.formReadyMs;
+    return window.vistForm?.readyMs ?? null;
   },
   get figuresMs() {
     return state.figuresMs;

@@ -8,7 +8,7 @@
 // browser checking its copy gets a 304. The tests start it on a free port
 // through serve().
 import { createHash } from 'node:crypto';
-import { readFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -75,6 +75,16 @@ class Representations {
     this.cache = new Map();
   }
 
+  // Every file under `dir` compressed ahead, as a static host keeps its
+  // files: no first visitor waits for the compression.
+  prepare(dir) {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const file = path.join(dir, entry.name);
+      if (entry.isDirectory()) this.prepare(file);
+      else if (entry.isFile()) for (const encoding of ['br', 'gzip']) this.get(file, encoding);
+    }
+  }
+
   get(file, encoding) {
     const stat = statSync(file);
     const key = `${file}\0${stat.size}\0${stat.mtimeMs}`;
@@ -97,10 +107,13 @@ class Representations {
   }
 }
 
-// Resolves with { url, close() } once listening on 127.0.0.1.
+// Resolves with { url, close(), bytesSent() } once listening on 127.0.0.1;
+// bytesSent() counts every byte written to the browser so far (headers
+// and bodies, as they went on the wire).
 export function serve(dir, { port = 0, host = '127.0.0.1' } = {}) {
   const root = path.resolve(dir);
   const representations = new Representations();
+  representations.prepare(root);
   const server = http.createServer((request, response) => {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405, { Allow: 'GET, HEAD' }).end();
@@ -133,12 +146,15 @@ export function serve(dir, { port = 0, host = '127.0.0.1' } = {}) {
     response.writeHead(200, headers);
     response.end(request.method === 'HEAD' ? undefined : chosen.body);
   });
+  const sockets = new Set();
+  server.on('connection', (socket) => sockets.add(socket));
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => {
       const { port: actual } = server.address();
       resolve({
         url: `http://${host}:${actual}/`,
+        bytesSent: () => [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0),
         close: () =>
           new Promise((done) => {
             server.close(() => done());
