@@ -8,7 +8,8 @@
 // fresh browser context (no cache, no service worker), the median of N
 // (5): the form ready to type in at a phone's size, the classic screen's
 // first question at a desktop's; the bytes on the wire of such a visit,
-// until it is ready and in all (the service worker's offline copy too).
+// until it is ready (as the browser counts them) and in all (as the server
+// sent them: the service worker's offline copy too).
 // Unthrottled: a recalculation of the form after an edit, the median of 21.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -46,7 +47,16 @@ async function firstVisit(site, viewport, readyWhen) {
     await page.goto(site.url, { waitUntil: 'domcontentloaded' });
     await page.waitForFunction(readyWhen, { timeout: 60000, polling: 50 });
     const ready = await page.evaluate(readyWhen);
-    const readyBytes = site.bytesSent() - before;
+    // What had come by then, as the browser counts it (headers and bodies;
+    // for the core, which is compiled as it streams in, chromium counts the
+    // headers only, so its body is counted as it came).
+    const readyBytes = await page.evaluate(
+      (by) =>
+        [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+          .filter((entry) => entry.responseEnd <= by)
+          .reduce((sum, entry) => sum + Math.max(entry.transferSize, entry.encodedBodySize), 0),
+      ready,
+    );
     // The rest of the visit: the core, the service worker and its copy.
     await page.evaluate(() => window.vist.ready);
     await page.evaluate(() => navigator.serviceWorker?.ready);
