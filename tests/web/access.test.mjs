@@ -178,7 +178,7 @@ test('after table files are picked, the keys go where the user was typing', asyn
   await page.focus('#table-files');
   const input = await page.$('#table-files');
   await input.uploadFile(path.join(repoRoot, 'tests/golden/tables/3S4.DAT'));
-  await page.waitForFunction(() => document.getElementById('tables-message').textContent.includes('Loaded'));
+  await page.waitForFunction(() => document.getElementById('tables-message').textContent.includes('loaded'));
   await page.keyboard.type(' 0\n1 9\n');
   await finish();
   assert.equal(await page.evaluate(() => window.vist.screenText()), golden('contract9_system1.txt'));
@@ -189,7 +189,7 @@ test('after table files are picked, the keys go where the user was typing', asyn
   await page.focus('#table-files');
   await input.dispose();
   await (await page.$('#table-files')).uploadFile(path.join(repoRoot, 'tests/golden/tables/3S4.DAT'));
-  await page.waitForFunction(() => document.getElementById('tables-message').textContent.includes('Loaded'));
+  await page.waitForFunction(() => document.getElementById('tables-message').textContent.includes('loaded'));
   assert.equal(await page.evaluate(() => document.activeElement.id), 'kkk');
   await page.click('#demo-tables');
 });

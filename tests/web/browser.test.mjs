@@ -93,7 +93,7 @@ test('a run on table files loaded through the file input matches the golden scre
   await open();
   assert.match(await summary(), /^In use: the demo tables/);
   const message = await loadTables(TABLE_NAMES.map((name) => name.toLowerCase()));
-  assert.equal(message, `Loaded ${TABLE_NAMES.join(', ')}.`);
+  assert.equal(message, TABLE_NAMES.map((name) => `${name.toLowerCase()}: loaded (44 numbers: four rows of eleven).`).join(''));
   assert.equal(await summary(), 'In use: your tables.');
 
   const run = await answer('0.3 0.2 0\n1 9\n');
@@ -113,8 +113,10 @@ test('Enter starts a new run; the second question asked again', async () => {
   assert.equal(await screenText(), golden('retry_system3.txt'));
 });
 
-test('a table file cut short: error 62 on the screen, its explanation under it', async () => {
-  await loadTables(['3S4.DAT']);
+test('a table file cut short: said when it is loaded; error 62 on the screen, its explanation under it', async () => {
+  const message = await loadTables(['3S4.DAT']);
+  assert.match(message, /^3S4\.DAT: loaded, but it holds 22 numbers, fewer than the 44 a run reads: row 3 \(contract 9\) has none of its 11; a run ends with error 62 \(input past end of file\)\.What the check found in 3S4\.DAT/);
+  assert.equal(await page.$eval('#tables-message > .problem', (e) => e.querySelector('pre').textContent.includes('figures as read')), true);
   assert.equal(await summary(), 'In use: your tables.');
   await page.click('#new-run');
   await waitForFirstQuestion();

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { KeyQueue } from '../../web/src/key_queue.js';
+import { checkMessage } from '../../web/src/table_view.js';
 import { rmSync } from 'node:fs';
 
 import { core, golden, goldenTables, nativeJson, runTyped, tablesFolder } from './core_helper.mjs';
@@ -197,4 +198,27 @@ test('a run on answers typed ahead while a dialogue waits for keys leaves that r
   assert.equal(result.how, 'normal');
   assert.equal(result.text, golden('contract9_system1.txt'));
   assert.equal(JSON.parse(result.record).answers.contract, 9);
+});
+
+test('a table file checked as it is loaded: what the page says of it', async () => {
+  const vist = await core();
+  const demo = goldenTables().get('3S3.DAT');
+  const text = new TextDecoder().decode(demo);
+  const utf16 = new Uint8Array([0xff, 0xfe, ...[...text].flatMap((c) => [c.charCodeAt(0), 0])]);
+  const cases = [
+    // name, bytes, fault, what the page says
+    ['3s3.dat', demo, false, /^3s3\.dat: loaded \(44 numbers: four rows of eleven\)\.$/],
+    ['3S3.DAT', new Uint8Array([0xef, 0xbb, 0xbf, ...demo]), false, /^3S3\.DAT: loaded \(saved as UTF-8 with a byte order mark: read as the text it holds, fine; 44 numbers/],
+    ['3S3.DAT', utf16, false, /^3S3\.DAT: loaded \(saved as UTF-16 little-endian: read as the text it holds, fine; 44 numbers/],
+    ['3S3.DAT', new TextEncoder().encode(text.split('\n').slice(0, 3).join('\n')), true, /^3S3\.DAT: loaded, but it holds 33 numbers, fewer than the 44 a run reads: row 4 \(contract 10\)/],
+    ['3S3.DAT', new TextEncoder().encode(text.replace('-5,', 'x,')), true, /^3S3\.DAT: loaded, but "x" at line 1, column 4 \(t2 of row 1, contract 7\) is not a number: read as 0\.$/],
+  ];
+  for (const [name, bytes, fault, said] of cases) {
+    const check = vist.checkTable(name, bytes);
+    assert.equal(check.fault, fault, name);
+    assert.equal(JSON.parse(check.record).fault, fault, name);
+    const message = checkMessage(name, check);
+    assert.match(message.text, said);
+    assert.equal(message.problem, fault);
+  }
 });

@@ -10,6 +10,7 @@ const encoder = new TextEncoder();
 // (node passes `wasmBinary`, read from disk).
 export async function loadCore(createVist, moduleOptions = {}) {
   let current = null; // the hooks of the run the module is in now
+  let checked = null; // the findings of the last table check
   const page = {
     waitKeys: () => current.keys.wait(),
     takeKeys: (into) => current.keys.take(into),
@@ -25,6 +26,9 @@ export async function loadCore(createVist, moduleOptions = {}) {
     },
     readFile: (name, into) => {
       into.set(current.files(name).subarray(0, into.length));
+    },
+    tableChecked: (words, record, fault) => {
+      checked = { words, record, fault };
     },
     runEnded: (how, explanation, record) => {
       current.how = how;
@@ -82,6 +86,24 @@ export async function loadCore(createVist, moduleOptions = {}) {
         current = waiting;
       }
       return { how: answered.how, explanation: answered.explanation, record: answered.record };
+    },
+
+    // The table file `name` (as the user named it), its `bytes` checked as
+    // a run would read them, as `vist check` checks a file: { words, record,
+    // fault }: the findings in words, their JSON text, whether a run would
+    // fail or read figures the file does not show. Never waits.
+    checkTable(name, bytes) {
+      const nameBytes = encoder.encode(`${name}\0`);
+      const buffer = module._malloc(nameBytes.length + Math.max(1, bytes.length));
+      try {
+        module.HEAPU8.set(nameBytes, buffer);
+        module.HEAPU8.set(bytes, buffer + nameBytes.length);
+        checked = null;
+        module._vist_page_check_table(buffer, buffer + nameBytes.length, bytes.length);
+        return checked;
+      } finally {
+        module._free(buffer);
+      }
     },
   };
 }

@@ -35,4 +35,8 @@ mergeInto(LibraryManager.library, {
     Module['page'].runEnded(UTF8ToString(how), UTF8ToString(explanation, explanationLength),
                             UTF8ToString(record, recordLength));
   },
+  vist_page_table_checked: function (words, wordsLength, record, recordLength, fault) {
+    Module['page'].tableChecked(UTF8ToString(words, wordsLength), UTF8ToString(record, recordLength),
+                                fault !== 0);
+  },
 });

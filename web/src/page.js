@@ -5,7 +5,7 @@
 import { loadCore } from './core.js';
 import { demoTables } from './demo-tables.js';
 import { IndexedDbStore, SYSTEMS, TableSet } from './tables.js';
-import { readSelectedFiles, describeTables } from './table_view.js';
+import { checkMessage, readSelectedFiles, describeTables } from './table_view.js';
 import { answerLines } from './answers.js';
 import { renderFigures, runProblem, runSummary } from './figures_view.js';
 
@@ -244,14 +244,24 @@ function showTables() {
   if (tables.problem) say([{ text: tables.problem, problem: true }]);
 }
 
-// `lines`: [{ text, problem }], one per file; only the problems in red.
+// `lines`: [{ text, problem, findings }], one per file; only the problems
+// in red, and what the check found in a file with a fault on request.
 function say(lines) {
   const message = element('tables-message');
   message.replaceChildren(
-    ...lines.map(({ text, problem }) => {
-      const p = document.createElement('p');
+    ...lines.map(({ text, problem, findings, name }) => {
+      const p = document.createElement(problem && findings ? 'div' : 'p');
       p.textContent = text;
       if (problem) p.className = 'problem';
+      if (problem && findings) {
+        const details = document.createElement('details');
+        const summary = document.createElement('summary');
+        summary.textContent = `What the check found in ${name}`;
+        const pre = document.createElement('pre');
+        pre.textContent = findings;
+        details.append(summary, pre);
+        p.append(details);
+      }
       return p;
     }),
   );
@@ -262,11 +272,22 @@ async function loadSelected(input) {
   input.value = '';
   const { accepted, rejected } = await tables.add(picked);
   const lines = [];
-  if (accepted.length) lines.push({ text: `Loaded ${accepted.join(', ')}.` });
-  for (const r of rejected) lines.push({ text: `${r.name}: ${r.reason}.`, problem: true });
+  let vist = null;
+  try {
+    vist = await core;
+  } catch {
+    // said already; the files are kept unchecked
+  }
+  for (const file of picked) {
+    const refused = rejected.find((r) => r.name === file.name);
+    if (refused) lines.push({ text: `${refused.name}: ${refused.reason}.`, problem: true });
+    else if (vist) lines.push({ ...checkMessage(file.name, vist.checkTable(file.name, file.bytes)), name: file.name });
+    else lines.push({ text: `${file.name}: loaded.` });
+  }
   say(lines);
   comeBack();
   if (calculated) calculate();
+  return accepted;
 }
 
 // Back to where the user was typing before the file picker took the focus.

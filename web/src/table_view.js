@@ -40,3 +40,23 @@ function formatDate(millis) {
   const pad = (n) => String(n).padStart(2, '0');
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())} ${pad(date.getHours())}:${pad(date.getMinutes())}`;
 }
+
+// What the page says of a loaded table file, from the check's words (as
+// `vist check` tells the file): { text, problem, findings }. Each finding
+// it makes is said, the faults first; the figures as read stay in
+// `findings`, the whole of the words, to be shown on request.
+export function checkMessage(name, check) {
+  const said = [];
+  const faults = [];
+  for (const line of check.words.split('\n').slice(1)) {
+    const finding = line.trim();
+    if (finding.startsWith('figures as read')) break;
+    if (!finding || finding.startsWith('found:')) continue;
+    if (finding.startsWith('FAULT: ')) faults.push(finding.slice('FAULT: '.length));
+    else said.push(finding);
+  }
+  const text = faults.length
+    ? `${name}: loaded, but ${faults.join('; ')}.`
+    : `${name}: loaded${said.length ? ` (${said.join('; ')})` : ''}.`;
+  return { text, problem: check.fault, findings: check.words };
+}

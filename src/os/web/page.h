@@ -61,6 +61,18 @@ void vist_page_run_ended(const char* how, const char* explanation, int explanati
 // page starts the next one only after this one has ended.
 int vist_page_run();
 
+// The findings of a table file's check: `words` as `vist check` tells a
+// file (UTF-8, lines ending in line feeds), `record` as its JSON tells it;
+// `fault` 1 when a run of its system would fail or read figures the file
+// does not show.
+void vist_page_table_checked(const char* words, int words_length, const char* record,
+                             int record_length, int fault);
+
+// Called by the page for a table file the user loads: its `length` bytes
+// checked as the table file `name` (in any case), as a run would read it.
+// The findings come through vist_page_table_checked before it returns.
+void vist_page_check_table(const char* name, const char* bytes, int length);
+
 // Called by the page (the form view): one whole run on `length` bytes typed
 // ahead, read as a pipe gives them to `vist --json`, then the end of the
 // keys; nothing is shown. Never waits, so it may run while vist_page_run
