@@ -23,6 +23,9 @@ int print(const std::string& text, std::string_view what) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // `vist sweep ...`: many runs without the dialogue.
+  if (!arguments.empty() && arguments[0] == "sweep")
+    return vist::front_end::sweep({arguments.begin() + 1, arguments.end()});
   const vist::Options options = vist::parse_options(arguments, vist::front_end::os);
   switch (options.action) {
     case vist::Options::Action::help: return print(vist::help_text(vist::front_end::os), "help");

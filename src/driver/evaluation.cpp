@@ -12,6 +12,17 @@ constexpr double kkk_default_contract_7 = 0.1885;
 constexpr double kkk_default_higher = 0.2105;
 }  // namespace
 
+std::string_view table_file_at(const TablePair& pair, Place place, int reading_file_no) {
+  switch (place) {
+    case Place::open_four_player: return pair.four_player.name;
+    case Place::open_three_player: return pair.three_player.name;
+    case Place::read_table_row:
+      return reading_file_no == pair.four_player.file_no ? pair.four_player.name
+                                                         : pair.three_player.name;
+    default: return {};
+  }
+}
+
 void Evaluation::take_first_answer(LineValues& line) {
   model_.p_n = arith_.store(line.next_input_number());
   model_.p_n2 = arith_.store(line.next_input_number());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "console/line_input.h"
 #include "driver/program.h"
@@ -49,6 +50,10 @@ class PassDrawing {
   virtual void contract_lines(const ReportRow& r, const WhistModel& m) = 0;
   virtual void contract_headings(const ReportRow& r) = 0;
 };
+
+// The table file of `pair` that the statement at `place` works on: the
+// one being opened, or the one whose row is being read; "" for none.
+std::string_view table_file_at(const TablePair& pair, Place place, int reading_file_no);
 
 class Evaluation {
  public:

@@ -62,7 +62,6 @@ class Program {
   void dialogue();
   void ask(std::int16_t row, std::string_view question);
   void end_run();
-  std::string_view file_of(Place place) const;
 
   Screen& screen_;
   FileOpener& opener_;
@@ -94,7 +93,7 @@ RunOutcome Program::run() {
     outcome.error_place = place_number(place);
     outcome.error_number = report_runtime_error(screen_, evaluation_.arith(), e.number(),
                                                 outcome.error_place);
-    outcome.error_file = file_of(place);
+    outcome.error_file = table_file_at(pair_, place, evaluation_.reading_file_no());
     if (!outcome.error_file.empty()) outcome.error_path = opener_.location(outcome.error_file);
   } catch (const UserBreak& b) {
     outcome.how = b.cause() == UserBreak::Cause::input_ended ? RunEnd::input_ended
@@ -103,18 +102,6 @@ RunOutcome Program::run() {
   end_run();
   outcome.record = std::move(record_);
   return outcome;
-}
-
-// The table file that the statement at `place` works on, if any.
-std::string_view Program::file_of(Place place) const {
-  switch (place) {
-    case Place::open_four_player: return pair_.four_player.name;
-    case Place::open_three_player: return pair_.three_player.name;
-    case Place::read_table_row:
-      return evaluation_.reading_file_no() == pair_.four_player.file_no ? pair_.four_player.name
-                                                                         : pair_.three_player.name;
-    default: return {};
-  }
 }
 
 // The question (in code page 866) at the start of `row`, then its answer.

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/options.h"
 
@@ -21,6 +22,12 @@ inline constexpr Os os = Os::posix;
 // One run with the front ends that fit standard input and output; the
 // process's exit status.
 int run(const Options& options);
+
+// `vist sweep` with the arguments after "sweep": the table files of the
+// system, the points spread over the processors, the output; the process's
+// exit status (0, 1 tables or output failed, 2 bad options, 128+N ended by
+// signal N). Implemented beside run, in os/<system>/sweep_command.cpp.
+int sweep(const std::vector<std::string_view>& arguments);
 
 // All of `bytes` to standard output. False when that failed; `reason` then
 // says why, or is empty when the reader went away (not worth a message).
