@@ -269,31 +269,60 @@ Decimal shortest_decimal(std::uint32_t bits) {
   return {output, exponent};
 }
 
-// The decimal digits of `value` (below 10^10) at `out`; returns the end.
-char* write_digits(std::uint64_t value, char* out) {
-  char reversed[20];
-  int n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) *out++ = reversed[--n];
-  return out;
+// The digits of a whole number, two at a time.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(std::uint64_t value) {
+  int n = 1;
+  for (std::uint64_t limit = 10; n < 20 && value >= limit; limit *= 10) ++n;
+  return n;
+}
+
+// The same for the shortest digits, which are below 10^9.
+int digit_count(std::uint32_t value) {
+  return 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
+         (value >= 100000) + (value >= 1000000) + (value >= 10000000) + (value >= 100000000);
+}
+
+// The `count` digits of `value` at `out`.
+void put_digits(std::uint64_t value, int count, char* out) {
+  char* p = out + count;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, digit_pairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, digit_pairs + 2 * value, 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
 }
 
 }  // namespace
 
 char* shortest_chars(float value, char* out) {
+  // The text is put together in a buffer of its own and copied out whole:
+  // copies of a fixed size cost a few moves, a copy of any size a call.
+  char text[3 * max_float_chars] = {};
+  char* at = text;
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  if ((bits >> 31) != 0) *out++ = '-';
+  if ((bits >> 31) != 0) *at++ = '-';
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFU;
+  const auto finish = [&](char* end) {
+    std::memcpy(out, text, max_float_chars);
+    return out + (end - text);
+  };
   if (magnitude_bits == 0) {
-    *out++ = '0';
-    return out;
+    *at++ = '0';
+    return finish(at);
   }
   const Decimal d = shortest_decimal(magnitude_bits);
-  char digits[10];
-  const int count = static_cast<int>(write_digits(d.digits, digits) - digits);
+  const int count = digit_count(d.digits);
   // value = 0.digits x 10^point.
   const int point = d.exponent + count;
 
@@ -305,36 +334,35 @@ char* shortest_chars(float value, char* out) {
   const int fixed_length =
       point >= count ? point : point > 0 ? count + 1 : 2 - point + count;
 
+  char digits[24] = {};
+  put_digits(d.digits, count, digits);
   if (scientific_length < fixed_length) {
-    *out++ = digits[0];
-    if (count > 1) {
-      *out++ = '.';
-      std::memcpy(out, digits + 1, static_cast<std::size_t>(count - 1));
-      out += count - 1;
-    }
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    if (magnitude_of_exponent < 10) *out++ = '0';
-    return write_digits(static_cast<std::uint64_t>(magnitude_of_exponent), out);
+    at[0] = digits[0];
+    at[1] = '.';
+    std::memcpy(at + 2, digits + 1, 8);
+    at += count > 1 ? count + 1 : 1;
+    *at++ = 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    std::memcpy(at, digit_pairs + 2 * magnitude_of_exponent, 2);  // below 100 for a single
+    return finish(at + 2);
   }
   if (point >= count) {
     // Whole: its exact digits, which may differ from the shortest beyond
     // them ("67108872", not the "67108870" that reads back too).
-    const float magnitude = std::bit_cast<float>(magnitude_bits);
-    return write_digits(static_cast<std::uint64_t>(magnitude), out);
+    const auto whole = static_cast<std::uint64_t>(std::bit_cast<float>(magnitude_bits));
+    const int whole_count = digit_count(whole);
+    put_digits(whole, whole_count, at);
+    return finish(at + whole_count);
   }
   if (point > 0) {
-    std::memcpy(out, digits, static_cast<std::size_t>(point));
-    out += point;
-    *out++ = '.';
-    std::memcpy(out, digits + point, static_cast<std::size_t>(count - point));
-    return out + (count - point);
+    std::memcpy(at, digits, 10);
+    at[point] = '.';
+    std::memcpy(at + point + 1, digits + point, 10);
+    return finish(at + count + 1);
   }
-  *out++ = '0';
-  *out++ = '.';
-  for (int i = 0; i < -point; ++i) *out++ = '0';
-  std::memcpy(out, digits, static_cast<std::size_t>(count));
-  return out + count;
+  std::memcpy(at, "0.00000000000000", 16);
+  std::memcpy(at + 2 - point, digits, 10);
+  return finish(at + 2 - point + count);
 }
 
 }  // namespace vist

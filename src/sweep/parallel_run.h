@@ -29,7 +29,7 @@ enum class SweepEnd { done, put_failed, stopped, failed };
 // alone for 1). `failed`: a thread could not go on (memory ran out).
 SweepEnd run_sweep(Sweep& sweep, int jobs, const SweepOutput& output);
 
-// Points in a piece for the format: about 128 KB of output.
+// Points in a piece for the format: about 32 KB of output.
 std::uint64_t points_per_piece(SweepFormat format);
 
 }  // namespace vist
