@@ -40,6 +40,9 @@ int check(const std::vector<std::string_view>& arguments) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // `vist sweep ...`: many runs without the dialogue.
+  if (!arguments.empty() && arguments[0] == "sweep")
+    return vist::front_end::sweep({arguments.begin() + 1, arguments.end()});
   if (!arguments.empty() && arguments.front() == "check")
     return check({arguments.begin() + 1, arguments.end()});
   const vist::Options options = vist::parse_options(arguments, vist::front_end::os);

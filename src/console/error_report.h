@@ -7,6 +7,11 @@
 
 namespace vist {
 
+// The number a run-time error is reported with: the recorded arithmetic
+// fault if there is one (a statement's fault wins over a later failure in
+// it), otherwise `number`; clears the record.
+int reported_error_number(Arith& arith, int number);
+
 // Shows the recorded arithmetic fault if there is one, otherwise `number`,
 // and returns the number shown; clears the record. `error_location` is the
 // number of the failing place. Characters go out one by one, without the

@@ -14,7 +14,7 @@ void LineInput::read_input_line(std::string_view prompt, bool question_mark, boo
   }
   edit_line();
   if (end_of_line) screen_.end_line();
-  read_position_ = 0;
+  values_ = LineValues(input_line_);
 }
 
 void LineInput::edit_line() {
@@ -58,21 +58,20 @@ void LineInput::erase_one() {
   screen_.cursor_back();
 }
 
-void LineInput::skip_blanks() {
-  while (read_position_ < input_line_.size()) {
-    const char ch = input_line_[read_position_];
+void LineValues::skip_blanks() {
+  while (read_position_ < line_.size()) {
+    const char ch = line_[read_position_];
     if (ch != ' ' && ch != '\t' && ch != '\n') break;
     ++read_position_;
   }
 }
 
-Ext LineInput::next_input_number() {
+Ext LineValues::next_input_number() {
   skip_blanks();
-  const ParsedNumber parsed =
-      parse_number(std::string_view(input_line_).substr(read_position_));
+  const ParsedNumber parsed = parse_number(line_.substr(read_position_));
   read_position_ += parsed.used;
   skip_blanks();
-  if (read_position_ < input_line_.size() && input_line_[read_position_] == ',') {
+  if (read_position_ < line_.size() && line_[read_position_] == ',') {
     ++read_position_;
     skip_blanks();
   }

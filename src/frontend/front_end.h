@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/options.h"
 
@@ -26,6 +27,12 @@ int run(const Options& options);
 // VIST_TABLES, else the current folder) checked and told on standard
 // output; the check's exit status (frontend/check_command.h).
 int check(const Options& options);
+
+// `vist sweep` with the arguments after "sweep": the table files of the
+// system, the points spread over the processors, the output; the process's
+// exit status (0, 1 tables or output failed, 2 bad options, 128+N ended by
+// signal N). Implemented beside run, in os/<system>/sweep_command.cpp.
+int sweep(const std::vector<std::string_view>& arguments);
 
 // All of `bytes` to standard output. False when that failed; `reason` then
 // says why, or is empty when the reader went away (not worth a message).

@@ -7,15 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "support/float_text.h"
+#include "support/float_chars.h"
 
 namespace vist {
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`
-// (1 to 4), or 0 when it is not one: no overlong forms, no surrogates,
-// nothing beyond U+10FFFF.
 std::size_t utf8_sequence(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const auto continuation = [&](std::size_t i, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
@@ -36,8 +31,6 @@ std::size_t utf8_sequence(std::string_view text) {
   }
   return 0;
 }
-
-}  // namespace
 
 void JsonWriter::new_line() {
   out_ += '\n';
@@ -149,13 +142,22 @@ JsonWriter& JsonWriter::string(std::string_view text) {
 JsonWriter& JsonWriter::number(float value) {
   assert(std::isfinite(value));
   before_value();
-  out_ += shortest_text(value);
+  char text[max_float_chars];
+  out_.append(text, shortest_chars(value, text));
   return *this;
 }
 
 JsonWriter& JsonWriter::number(int value) {
   before_value();
   char text[16];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  out_.append(text, result.ptr);
+  return *this;
+}
+
+JsonWriter& JsonWriter::number(std::uint64_t value) {
+  before_value();
+  char text[24];
   const auto result = std::to_chars(text, text + sizeof text, value);
   out_.append(text, result.ptr);
   return *this;

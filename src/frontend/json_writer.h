@@ -12,11 +12,18 @@
 //   json.end_object();  // out ends with a line feed
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vist {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`
+// (1 to 4), or 0 when it is not one: no overlong forms, no surrogates,
+// nothing beyond U+10FFFF. `text` must not be empty.
+std::size_t utf8_sequence(std::string_view text);
 
 class JsonWriter {
  public:
@@ -42,6 +49,7 @@ class JsonWriter {
   // "1e+20"). Must be finite: JSON has no infinity or NaN.
   JsonWriter& number(float value);
   JsonWriter& number(int value);
+  JsonWriter& number(std::uint64_t value);
   JsonWriter& boolean(bool value);
   JsonWriter& null();
 

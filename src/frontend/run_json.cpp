@@ -35,7 +35,9 @@ void answers(JsonWriter& json, const RunRecord& record) {
   json.end_object();
 }
 
-void scoring_system(JsonWriter& json, const std::optional<TablePair>& system) {
+}  // namespace
+
+void write_scoring_system(JsonWriter& json, const std::optional<TablePair>& system) {
   json.key("system");
   if (!system) {
     json.null();
@@ -50,6 +52,8 @@ void scoring_system(JsonWriter& json, const std::optional<TablePair>& system) {
   json.end_object();
   json.end_object();
 }
+
+namespace {
 
 void figures(JsonWriter& json, std::string_view variant, const RowFigures& f) {
   const struct {
@@ -118,15 +122,21 @@ void end(JsonWriter& json, const RunOutcome& outcome) {
 }  // namespace
 
 std::string run_json(const RunOutcome& outcome) {
-  const RunRecord& record = outcome.record;
   std::string out;
   out.reserve(8192);  // a whole run's document is about 6.5 KB
   JsonWriter json(out);
   json.begin_object();
   json.key("version").string(VIST_VERSION);
+  write_run_members(json, outcome, true);
+  json.end_object();
+  return out;
+}
+
+void write_run_members(JsonWriter& json, const RunOutcome& outcome, bool with_system) {
+  const RunRecord& record = outcome.record;
   answers(json, record);
   single_or_null(json, "kkk_used", record.kkk_used);
-  scoring_system(json, record.system);
+  if (with_system) write_scoring_system(json, record.system);
   json.key("contract_row");
   if (record.contract_row) json.number(*record.contract_row);
   else json.null();
@@ -135,8 +145,6 @@ std::string run_json(const RunOutcome& outcome) {
   pass(json, record.three_players);
   json.end_array();
   end(json, outcome);
-  json.end_object();
-  return out;
 }
 
 }  // namespace vist

@@ -35,10 +35,11 @@ WhistModel::Variant WhistModel::variant(Whist whist) {
 }
 
 RowArray& WhistModel::table_figure(int number) {
-  std::array<RowArray*, figures_per_row> figures{&t1, &t2, &t3, &t4, &t5, &t6,
-                                                 &t7, &t8, &t9, &t10, &t11};
+  static constexpr std::array<RowArray WhistModel::*, figures_per_row> figures{
+      &WhistModel::t1, &WhistModel::t2, &WhistModel::t3, &WhistModel::t4,  &WhistModel::t5, &WhistModel::t6,
+      &WhistModel::t7, &WhistModel::t8, &WhistModel::t9, &WhistModel::t10, &WhistModel::t11};
   assert(number >= 1 && number <= figures_per_row);
-  return *figures[static_cast<std::size_t>(number - 1)];
+  return this->*figures[static_cast<std::size_t>(number - 1)];
 }
 
 void WhistModel::compute_q(Arith& arith, Place place) {
