@@ -22,7 +22,7 @@ target_link_options(vist PRIVATE
   # Its own scope: the generated script has globals of its own (`out`).
   -sMODULARIZE=1
   -sEXPORT_NAME=createVist
-  "-sEXPORTED_FUNCTIONS=['_main','_vist_page_run','_vist_page_answer','_vist_page_check_table','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_vist_page_run','_vist_page_answer','_vist_page_check_table','_vist_page_sweep','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall']"
   # The page starts its runs itself; main is not run on loading.
   -sINVOKE_RUN=0

@@ -6,11 +6,24 @@
 
 const encoder = new TextEncoder();
 
+// A swept point's singles: the varied answer, the error, then Kвист and
+// MO(n) for 4 then 3 players x responsible then half-responsible x
+// contracts 7 to 10 (src/os/web/page.h).
+const VALUES_PER_POINT = 2 + 2 * 2 * 4 * 2;
+
+// Where a figure of a swept point stands among its figures.
+export function sweepFigure({ players, whist, contract, figure }) {
+  const pass = players === 4 ? 0 : 1;
+  const kind = whist === 'responsible' ? 0 : 1;
+  return ((pass * 2 + kind) * 4 + (contract - 7)) * 2 + (figure === 'k_whist' ? 0 : 1);
+}
+
 // `createVist`: the factory vist.js defines. `moduleOptions` go to it
 // (node passes `wasmBinary`, read from disk).
 export async function loadCore(createVist, moduleOptions = {}) {
   let current = null; // the hooks of the run the module is in now
   let checked = null; // the findings of the last table check
+  let sweptNow = null; // the outcome of the last sweep
   const page = {
     waitKeys: () => current.keys.wait(),
     takeKeys: (into) => current.keys.take(into),
@@ -26,6 +39,9 @@ export async function loadCore(createVist, moduleOptions = {}) {
     },
     readFile: (name, into) => {
       into.set(current.files(name).subarray(0, into.length));
+    },
+    swept: (values, status, text) => {
+      sweptNow = { values, status, text };
     },
     tableChecked: (words, record, fault) => {
       checked = { words, record, fault };
@@ -86,6 +102,34 @@ export async function loadCore(createVist, moduleOptions = {}) {
         current = waiting;
       }
       return { how: answered.how, explanation: answered.explanation, record: answered.record };
+    },
+
+    // A sweep of `args` (the arguments after "sweep", strings; one answer a
+    // range) on `files(name)`, at once. For the chart: { status: 0, points:
+    // [{ x, error, figures: Float32Array }] }, the figures in the order of
+    // sweepFigure() below; with `document`, { status: 0, text } as `vist
+    // sweep --format json` writes it. Otherwise { status (1 the tables,
+    // 2 the options), problem }.
+    sweep(args, files, { document = false } = {}) {
+      const bytes = encoder.encode(args.map((a) => `${a}\0`).join(''));
+      const buffer = module._malloc(Math.max(1, bytes.length));
+      const waiting = current;
+      current = { files };
+      try {
+        module.HEAPU8.set(bytes, buffer);
+        sweptNow = null;
+        module._vist_page_sweep(buffer, bytes.length, document ? 1 : 0);
+      } finally {
+        module._free(buffer);
+        current = waiting;
+      }
+      const { values, status, text } = sweptNow;
+      if (status !== 0) return { status, problem: text };
+      if (document) return { status, text };
+      const points = [];
+      for (let at = 0; at < values.length; at += VALUES_PER_POINT)
+        points.push({ x: values[at], error: values[at + 1], figures: values.subarray(at + 2, at + VALUES_PER_POINT) });
+      return { status, points };
     },
 
     // The table file `name` (as the user named it), its `bytes` checked as

@@ -39,4 +39,8 @@ mergeInto(LibraryManager.library, {
     Module['page'].tableChecked(UTF8ToString(words, wordsLength), UTF8ToString(record, recordLength),
                                 fault !== 0);
   },
+  vist_page_swept: function (values, count, status, text, textLength) {
+    Module['page'].swept(values ? HEAPF32.slice(values >> 2, (values >> 2) + count) : null, status,
+                         text ? UTF8ToString(text, textLength) : '');
+  },
 });

@@ -21,7 +21,8 @@ const state = {
   classic: null, // a promise of the classic view, once asked for
   classicModule: null, // the promise of its module
   classicReady: null, // the classic view, once its module has come
-  explore: null,
+  explore: null, // a promise of the Explore panel, once asked for
+  exploreReady: null, // the panel, once its module has come
   typing: null, // where the user was typing, to come back to after a file pick
 };
 
@@ -110,8 +111,25 @@ function openClassic() {
 }
 
 function openExplore() {
-  if (!state.explore) state.explore = Promise.resolve(null);
+  if (!state.explore) {
+    state.explore = Promise.all([import('./explore.js'), loadStyle('uplot.css')]).then(async ([{ createExplore }]) => {
+      const explore = createExplore({ core, files });
+      state.exploreReady = explore;
+      await explore.open();
+      return explore;
+    });
+  }
   return state.explore;
+}
+
+function loadStyle(href) {
+  return new Promise((resolve) => {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = href;
+    link.onload = link.onerror = () => resolve();
+    document.head.append(link);
+  });
 }
 
 // --- the form view -----------------------------------------------------
@@ -378,4 +396,14 @@ window.vist = {
   showView: (view) => showView(view),
   // Resolves once the form's figures are those of its fields.
   settled,
+  // The Explore panel's points, parsed, as `vist sweep --format json`
+  // writes them for its settings; null until the panel has come.
+  exploreSeries: () => state.exploreReady?.series() ?? null,
+  // What its charts plot, and how long the last redraw took from the input.
+  exploreChartData: () => state.exploreReady?.chartData() ?? null,
+  get exploreRedrawMs() {
+    return state.exploreReady?.redrawMs ?? null;
+  },
+  // Resolves once the Explore panel is there with its first chart.
+  exploreReady: () => openExplore().then(() => {}),
 };

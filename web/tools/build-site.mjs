@@ -58,12 +58,15 @@ copy(path.join(options.core, 'vist.js'));
 copy(path.join(options.core, 'vist.wasm'));
 copy(options.font, 'vist-mono.woff2');
 
-// The terminal component's style sheet and the licences of what the site
-// carries.
+// The style sheets of the terminal component and the chart library, and
+// the licences of what the site carries.
 const xterm = path.join(web, 'node_modules/@xterm/xterm');
 copy(path.join(xterm, 'css/xterm.css'));
+const uplot = path.join(web, 'node_modules/uplot');
+copy(path.join(uplot, 'dist/uPlot.min.css'), 'uplot.css');
 mkdirSync(path.join(out, 'licenses'));
 copyFileSync(path.join(xterm, 'LICENSE'), path.join(out, 'licenses/xterm.txt'));
+copyFileSync(path.join(uplot, 'LICENSE'), path.join(out, 'licenses/uplot.txt'));
 if (options['font-license']) copyFileSync(options['font-license'], path.join(out, 'licenses/font.txt'));
 
 // The demo tables, byte for byte, as one string per file of char codes 0-255.
@@ -77,13 +80,14 @@ const demoModule =
   '  Object.entries(texts).map(([name, text]) => [name, Uint8Array.from(text, (c) => c.charCodeAt(0))]),\n' +
   ');\n';
 
-// The page's modules, bundled: page.js with all it needs at once, and
-// classic.js (the classic screen with the terminal component), which the
-// page imports when that view is first shown. Two files instead of a dozen,
+// The page's modules, bundled: page.js with all it needs at once;
+// classic.js (the classic screen with the terminal component) and
+// explore.js (the Explore panel with the chart library), which the page
+// imports when their view is first shown. A few files instead of a dozen,
 // so that a first visit waits on fewer round trips.
 const { build } = createRequire(path.join(web, 'package.json'))('esbuild');
 await build({
-  entryPoints: ['page.js', 'classic.js'].map((name) => path.join(web, 'src', name)),
+  entryPoints: ['page.js', 'classic.js', 'explore.js'].map((name) => path.join(web, 'src', name)),
   outdir: out,
   bundle: true,
   splitting: true,

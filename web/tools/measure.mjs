@@ -10,7 +10,8 @@
 // first question at a desktop's; the bytes on the wire of such a visit,
 // until it is ready (as the browser counts them) and in all (as the server
 // sent them: the service worker's offline copy too).
-// Unthrottled: a recalculation of the form after an edit, the median of 21.
+// Unthrottled: a recalculation of the form after an edit, and the Explore
+// panel's charts redrawn after a slider moves, the medians of 21.
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
@@ -102,12 +103,38 @@ async function recalculation(site) {
   }
 }
 
+// The Explore panel: from a slider's input to the four charts of 101
+// points redrawn, as the page times it; the median of 21 moves.
+async function exploreRedraw(site) {
+  const page = await site.browser.newPage();
+  try {
+    await page.setViewport(DESKTOP);
+    await page.goto(site.url, { waitUntil: 'load' });
+    await page.evaluate(() => window.vist.ready);
+    await page.evaluate(() => window.vist.showView('explore'));
+    await page.evaluate(() => window.vist.exploreReady());
+    const times = [];
+    for (let i = 0; i < 21; i += 1) {
+      await page.$eval('#explore-p-n2', (slider, value) => {
+        slider.value = String(value);
+        slider.dispatchEvent(new Event('input', { bubbles: true }));
+      }, 10 + i);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+      times.push(await page.evaluate(() => window.vist.exploreRedrawMs));
+    }
+    return median(times);
+  } finally {
+    await page.close();
+  }
+}
+
 const site = await startSite(siteDir);
 try {
   const phone = await visits(site, PHONE, () => window.vist?.formReadyMs ?? null);
   const phoneFigures = await visits(site, PHONE, () => window.vist?.figuresMs ?? null);
   const desktop = await visits(site, DESKTOP, () => window.vist?.firstQuestionMs ?? null);
   const recalc = await recalculation(site);
+  const redraw = await exploreRedraw(site);
   const met = (value, target) => (value <= target ? 'met' : 'missed');
   const rows = [
     ['phone, 390×844: the form ready to type in', `${ms(phone.ready)} (${ms(phone.max)})`, `1.0 s: ${met(phone.ready, 1000)}`],
@@ -118,6 +145,7 @@ try {
     ['desktop: bytes on the wire until the first question', kb(desktop.readyBytes), ''],
     ['desktop: bytes on the wire of the whole first visit (with the offline copy)', kb(desktop.allBytes), ''],
     ['a recalculation after an edit, unthrottled (median of 21)', `${recalc.toFixed(1)} ms`, `16 ms: ${met(recalc, 16)}`],
+    ['Explore: a slider moved to the four charts of 101 points redrawn, unthrottled (median of 21)', `${redraw.toFixed(1)} ms`, `16 ms: ${met(redraw, 16)}`],
   ];
   console.log('| measure (median of ' + loads + ' first visits, max in brackets) | vist | target |');
   console.log('|---|---|---|');

@@ -73,6 +73,26 @@ void vist_page_table_checked(const char* words, int words_length, const char* re
 // The findings come through vist_page_table_checked before it returns.
 void vist_page_check_table(const char* name, const char* bytes, int length);
 
+// A sweep's outcome (vist_page_sweep). With `status` 0: for the chart,
+// `count` singles, page_sweep_values_per_point for each point in point
+// order (vist_page_sweep_values_per_point): the varied answer as stored, the run-time error that ended the
+// point's run (0 for none), then for four players and for three, for
+// responsible and then half-responsible whist, for contracts 7 to 10:
+// Kвист and MO(n) (NaN where the point's run did not end normally); or,
+// for a document, `text` as `vist sweep --format json` writes it. With
+// `status` 1 (the tables) or 2 (the options), `text` says why in words.
+void vist_page_swept(const float* values, int count, int status, const char* text,
+                     int text_length);
+
+enum : int { vist_page_sweep_values_per_point = 2 + 2 * 2 * 4 * 2 };
+
+// Called by the page (the Explore panel): the sweep of the arguments after
+// "sweep" on the page's table files (`length` bytes, each argument ended by
+// a NUL; one answer a range); the figures for the chart, or, when
+// `document` is 1, the whole document. The outcome comes through
+// vist_page_swept before it returns.
+void vist_page_sweep(const char* arguments, int length, int document);
+
 // Called by the page (the form view): one whole run on `length` bytes typed
 // ahead, read as a pipe gives them to `vist --json`, then the end of the
 // keys; nothing is shown. Never waits, so it may run while vist_page_run
