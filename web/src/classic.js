@@ -172,6 +172,7 @@ export function createClassic({ core, files, tablesLoaded, announce, ended }) {
     user_break: 'The run was stopped with Ctrl+C.',
     input_ended: 'The run ended: no more keys came.',
     runtime_error: 'The run ended with an error.',
+    internal_error: 'The calculator failed.',
   };
 
   function showEnd(result) {

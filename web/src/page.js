@@ -181,6 +181,11 @@ async function calculateNow() {
   await tablesLoaded;
   const started = performance.now();
   const answered = vist.answer(answerLines(formAnswers()), files);
+  if (!answered.record) {
+    // A fault of the calculator itself: no figures to show.
+    showFault(answered.explanation || 'the calculator failed');
+    return;
+  }
   const record = JSON.parse(answered.record);
   state.record = answered.record;
   showFigures(record);
@@ -206,6 +211,13 @@ function showFigures(record) {
     table.hidden = false;
     if (root.dataset.view === 'form') announce([{ text: 'Figures updated: ' }, ...runSummary(record)]);
   }
+}
+
+function showFault(words) {
+  element('form-status').textContent = '';
+  element('figures').hidden = true;
+  element('form-error').textContent = `No figures: ${words}.`;
+  element('form-error').hidden = false;
 }
 
 function recalculateSoon() {
