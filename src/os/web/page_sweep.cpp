@@ -64,8 +64,8 @@ void append_point(const PointResult& point, Answer varied, std::vector<float>& o
         const bool there = whole && row < pass->rows.size();
         const RowFigures* f = nullptr;
         if (there) f = responsible ? &pass->rows[row].responsible : &pass->rows[row].half_responsible;
-        out.push_back(f ? f->k_whist.value() : std::nanf(""));
-        out.push_back(f ? f->mo_n.value() : std::nanf(""));
+        out.push_back(f != nullptr ? f->k_whist.value() : std::nanf(""));
+        out.push_back(f != nullptr ? f->mo_n.value() : std::nanf(""));
       }
     }
   }
