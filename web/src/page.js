@@ -1,7 +1,8 @@
 // The page: its views (the classic screen, the form, the explorer), the
 // table files, the live region a screen reader hears, and window.vist for
 // scripts. The form is wired at once; the core comes after it, and the
-// terminal component only when the classic screen is first shown.
+// terminal component and the chart library only when their view is first
+// shown.
 import { loadCore } from './core.js';
 import { demoTables } from './demo-tables.js';
 import { IndexedDbStore, SYSTEMS, TableSet } from './tables.js';
