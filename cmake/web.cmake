@@ -22,9 +22,10 @@ target_link_options(vist PRIVATE
   # Its own scope: the generated script has globals of its own (`out`).
   -sMODULARIZE=1
   -sEXPORT_NAME=createVist
-  "-sEXPORTED_FUNCTIONS=['_main','_vist_page_run','_vist_page_answer','_vist_page_check_table','_vist_page_sweep','_malloc','_free']"
+  # The page's entries (page.h). main is left out, and with it the command
+  # line: the page starts its runs itself.
+  "-sEXPORTED_FUNCTIONS=['_vist_page_run','_vist_page_answer','_vist_page_check_table','_vist_page_sweep','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall']"
-  # The page starts its runs itself; main is not run on loading.
   -sINVOKE_RUN=0
   -sENVIRONMENT=web,node
   -sFILESYSTEM=0

@@ -1,7 +1,7 @@
 // The front end of the web build. The page starts its runs itself through
-// vist_page_run (page.h); main, which the page does not call on loading,
-// gets the same run, and its texts go to the console of the page (or of
-// node).
+// the entries of page.h, and the module leaves main out; were it linked in,
+// main would get the same run, its texts going to the console of the page
+// (or of node).
 #include "frontend/front_end.h"
 
 #include <cstdio>
