@@ -86,7 +86,8 @@ const demoModule =
 // imports when their view is first shown. A few files instead of a dozen,
 // so that a first visit waits on fewer round trips.
 const { build } = createRequire(path.join(web, 'package.json'))('esbuild');
-await build({
+const bundled = await build({
+  metafile: true,
   entryPoints: ['page.js', 'classic.js', 'explore.js'].map((name) => path.join(web, 'src', name)),
   outdir: out,
   bundle: true,
@@ -108,6 +109,16 @@ await build({
     },
   ],
 });
+// The chunks page.js imports (code it shares with the others) are named in
+// the page, so that they come with it instead of a round trip after it.
+const pageOutput = Object.entries(bundled.metafile.outputs).find(([, o]) => o.entryPoint?.endsWith('src/page.js'));
+const chunks = pageOutput[1].imports.filter((i) => i.kind === 'import-statement').map((i) => path.basename(i.path));
+const page = path.join(out, 'index.html');
+const entry = '<script type="module" src="page.js"></script>';
+writeFileSync(
+  page,
+  readFileSync(page, 'utf8').replace(entry, () => chunks.map((c) => `<link rel="modulepreload" href="${c}">\n  `).join('') + entry),
+);
 
 // The service worker: every file of the site, under a name that changes
 // with their content, so that a new site replaces the old cache whole.
