@@ -22,6 +22,13 @@ namespace {
 
 [[noreturn]] void raise_errno(int errno_value) { raise_error(file_error_number(errno_value)); }
 
+// For the table file's own name in a folder that is there: a name that is
+// a loop of symbolic links is something other than a regular file, not a
+// path that is missing.
+[[noreturn]] void raise_entry_errno(int errno_value) {
+  raise_error(errno_value == ELOOP ? error::path_file_access_error : file_error_number(errno_value));
+}
+
 // A descriptor closed on every way out.
 class Descriptor {
  public:
@@ -139,19 +146,19 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
   // is never opened at all (opening some has effects of its own).
   struct stat info {};
   if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) {
-    if (errno != ENOENT) raise_errno(errno);
+    if (errno != ENOENT) raise_entry_errno(errno);
     std::string other = name_in_other_case(dir.get(), entry);
     if (other.empty()) raise_error(error::file_not_found);
     entry = std::move(other);
     found_.emplace_back(name, (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + entry);
-    if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) raise_errno(errno);
+    if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) raise_entry_errno(errno);
   }
   if (!S_ISREG(info.st_mode)) raise_error(error::path_file_access_error);
 
   // O_NONBLOCK and O_NOCTTY in case the name was swapped for a FIFO or a
   // terminal since: the open neither hangs nor takes a terminal over.
   const int fd = open_retrying(dir.get(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) raise_errno(errno);
+  if (fd < 0) raise_entry_errno(errno);
   // Owns fd from here on, so every failure below closes it.
   auto stream = std::make_unique<PosixInputStream>(fd, signals_);
 

@@ -14,8 +14,8 @@ namespace vist {
 class SignalWatch;
 
 // Opens regular files only, read only. Anything else under a table file's
-// name (a folder, a FIFO, a device, also behind a symbolic link) raises 75
-// without being opened or waited on.
+// name (a folder, a FIFO, a device, also behind a symbolic link, or a loop
+// of symbolic links) raises 75 without being opened or waited on.
 //
 // Names are looked up in the tables folder given at construction, or in the
 // current folder when it is "". A missing folder raises 76 (path not found)

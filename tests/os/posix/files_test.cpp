@@ -122,6 +122,12 @@ TEST_F(PosixFilesTest, RefusesWhatIsNotARegularFile) {
   ::alarm(0);
   EXPECT_EQ(open_error(path("dir")), error::path_file_access_error);
   EXPECT_EQ(open_error("/dev/null"), error::path_file_access_error);
+  // A loop of symbolic links is there, and not a regular file.
+  std::filesystem::create_symlink("loop", path("loop"));
+  std::filesystem::create_symlink("ping", path("pong"));
+  std::filesystem::create_symlink("pong", path("ping"));
+  EXPECT_EQ(open_error(path("loop")), error::path_file_access_error);
+  EXPECT_EQ(open_error(path("ping")), error::path_file_access_error);
 }
 
 TEST_F(PosixFilesTest, TablesFromAFolder) {
@@ -138,7 +144,9 @@ TEST_F(PosixFilesTest, TablesFromAFolder) {
 
 TEST_F(PosixFilesTest, AMissingTablesFolderIsAPathNotFound) {
   write("plain", "1");
-  for (const std::string& folder : {path("no-such-folder"), path("plain"), path("no/such/folder")}) {
+  std::filesystem::create_symlink("loop", path("loop"));
+  for (const std::string& folder :
+       {path("no-such-folder"), path("plain"), path("no/such/folder"), path("loop")}) {
     PosixFileOpener opener(folder);
     EXPECT_EQ(open_error(opener, "3S4.DAT"), error::path_not_found) << folder;
     EXPECT_EQ(opener.location("3S4.DAT"), folder + "/3S4.DAT");
@@ -192,6 +200,8 @@ TEST_F(PosixFilesTest, AnotherCaseIsStillOnlyARegularFile) {
   EXPECT_EQ(open_error(path("3R3.DAT")), error::path_file_access_error);
   ::alarm(0);
   EXPECT_EQ(open_error(path("3SN3.DAT")), error::path_file_access_error);
+  std::filesystem::create_symlink("3s3.dat", path("3s3.dat"));
+  EXPECT_EQ(open_error(path("3S3.DAT")), error::path_file_access_error);
 }
 
 TEST_F(PosixFilesTest, TheCurrentFolderInOtherCaseThroughInputFiles) {
