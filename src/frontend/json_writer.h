@@ -34,7 +34,7 @@ class JsonWriter {
   // The name of the next member of the open object.
   JsonWriter& key(std::string_view name);
 
-  // UTF-8 text. Quotes, backslashes and control characters are escaped;
+  // UTF-8 text. Quotes, backslashes and control characters (C1 too) are escaped;
   // bytes that are not well-formed UTF-8 become U+FFFD, so the document is
   // always valid UTF-8 whatever a file name holds.
   JsonWriter& string(std::string_view text);
