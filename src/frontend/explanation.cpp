@@ -1,17 +1,45 @@
 #include "frontend/explanation.h"
 
+#include "frontend/terminal_safe.h"
 #include "support/errors.h"
 
 namespace vist {
+namespace {
+
+// The table file of the error as a user would look for it.
+std::string file_of(const RunOutcome& outcome) {
+  const std::string& path = outcome.error_path.empty() ? outcome.error_file : outcome.error_path;
+  if (outcome.error_number == error::file_not_found) {
+    const auto separator = path.find_last_of("/\\");
+    if (separator != std::string::npos && separator + 1 < path.size())
+      return terminal_safe(path.substr(separator + 1)) + " in " +
+             terminal_safe(path.substr(0, separator + 1));
+  }
+  return terminal_safe(path);
+}
+
+}  // namespace
 
 std::string explain_outcome(const RunOutcome& outcome) {
   if (outcome.how != RunEnd::runtime_error) return {};
   std::string meaning(error_meaning(outcome.error_number));
-  const std::string& file = outcome.error_path.empty() ? outcome.error_file : outcome.error_path;
+  const std::string file = file_of(outcome);
   if (!file.empty()) meaning += (meaning.empty() ? "" : ": ") + file;
   std::string text = "error " + std::to_string(outcome.error_number);
   if (!meaning.empty()) text += " (" + meaning + ")";
   return text + " at pgm-ctr: " + std::to_string(outcome.error_place);
+}
+
+std::string missing_tables_hint(const RunOutcome& outcome, std::string_view demo_tables) {
+  if (outcome.how != RunEnd::runtime_error || outcome.error_number != error::file_not_found)
+    return {};
+  std::string text =
+      "vist: the table files are looked for in the current folder; name another\n"
+      "  with --tables DIR, or for every run with 'export VIST_TABLES=DIR' in the\n"
+      "  shell's profile (~/.profile)\n";
+  if (!demo_tables.empty())
+    text += "vist: demo tables are installed in " + terminal_safe(demo_tables) + "\n";
+  return text;
 }
 
 }  // namespace vist

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -444,7 +445,15 @@ TEST(VistOnATerminal, ARunTimeErrorIsExplainedBelowTheScreen) {
   ASSERT_TRUE(term.wait_exit());
   std::filesystem::remove(empty);
   EXPECT_EQ(term.row_text(4), "Error 53  at pgm-ctr: 90");
-  EXPECT_EQ(term.row_text(5), "vist: error 53 (file not found: 3S4.DAT) at pgm-ctr: 90");
+  // The words wrap as the terminal wraps them, in its own colours.
+  const std::string words =
+      "vist: error 53 (file not found: 3S4.DAT in " + empty.string() + "/) at pgm-ctr: 90";
+  std::string shown;
+  for (int row = 5; shown.size() <= words.size() && row <= 25; ++row) {
+    std::string line = term.row_text(row);
+    shown += line.append(80 - std::min<std::size_t>(line.size(), 80), ' ');
+  }
+  EXPECT_EQ(shown.substr(0, words.size() + 1), words + " ");
   EXPECT_EQ(term.cell(5, 1).fg, -1);
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -171,10 +172,17 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
 }
 
 std::string PosixFileOpener::location(const std::string& name) const {
-  for (const auto& [found_name, path] : found_) {
-    if (found_name == name) return path;
+  std::string path = joined(folder_, name);
+  for (const auto& [found_name, found_path] : found_) {
+    if (found_name == name) path = found_path;
   }
-  return joined(folder_, name);
+  // The current folder by its name, which a message can show.
+  if (folder_.empty() && !path.starts_with('/')) {
+    std::error_code failed;
+    const std::filesystem::path current = std::filesystem::current_path(failed);
+    if (!failed) path = joined(current.string(), path);
+  }
+  return path;
 }
 
 int file_error_number(int errno_value) {

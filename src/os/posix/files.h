@@ -32,7 +32,8 @@ class PosixFileOpener : public FileOpener {
       : folder_(std::move(tables_folder)), signals_(signals) {}
 
   std::unique_ptr<InputStream> open(const std::string& name) override;
-  // The folder joined to the name, in the letter case it was found in.
+  // The folder joined to the name, in the letter case it was found in; the
+  // current folder by its absolute name.
   std::string location(const std::string& name) const override;
 
  private:

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "console/colours.h"
 #include "console/screen.h"
 #include "driver/program.h"
+#include "frontend/explanation.h"
 #include "frontend/run_end.h"
 #include "os/posix/fd_write.h"
 #include "os/posix/files.h"
@@ -42,6 +44,21 @@ void hold_closed_standard_descriptors() {
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0 && null != fd) ::close(null);
   }
+}
+
+// The demo tables as installed beside this binary (the install puts them
+// in share/doc/vist/examples of the prefix whose bin/ holds it), when that
+// folder is there; "" otherwise, as for a binary in its build folder.
+std::string installed_demo_tables() {
+#ifdef VIST_DEMO_TABLES_FROM_BINARY
+  std::error_code failed;
+  const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return {};
+  const std::filesystem::path demo =
+      (binary.parent_path() / VIST_DEMO_TABLES_FROM_BINARY).lexically_normal();
+  if (std::filesystem::is_directory(demo, failed)) return demo.string();
+#endif
+  return {};
 }
 
 bool set_and_not_empty(const char* name) {
@@ -188,6 +205,10 @@ int run(const Options& options) {
   }
   if (!ending.ran) return status;
   status |= end_of_run(options, ending.ended ? &ending.outcome : nullptr, screen, where.on_stdout);
+  // A first run, in a folder without tables: where they are looked for, and
+  // where the demo tables are; nothing else is read in their place.
+  if (ending.ended && tables.empty())
+    write_error(missing_tables_hint(ending.outcome, installed_demo_tables()));
   return status;
 }
 

@@ -139,7 +139,8 @@ TEST_F(PosixFilesTest, TablesFromAFolder) {
     EXPECT_EQ(content(opener, "3S4.DAT"), "from the folder");
     EXPECT_EQ(opener.location("3S4.DAT"), path("tables/3S4.DAT"));
   }
-  EXPECT_EQ(opener_.location("3S4.DAT"), "3S4.DAT");  // no folder: the current one
+  // No folder: the current one, named as a message can show it.
+  EXPECT_EQ(opener_.location("3S4.DAT"), (std::filesystem::current_path() / "3S4.DAT").string());
 }
 
 TEST_F(PosixFilesTest, AMissingTablesFolderIsAPathNotFound) {
@@ -210,7 +211,7 @@ TEST_F(PosixFilesTest, TheCurrentFolderInOtherCaseThroughInputFiles) {
   InputFiles files(opener_);
   files.open_input_file(5, "3SN4.DAT", 128);
   EXPECT_EQ(files.read_file_number(5), 7);
-  EXPECT_EQ(opener_.location("3SN4.DAT"), "3sn4.dat");
+  EXPECT_EQ(opener_.location("3SN4.DAT"), (std::filesystem::current_path() / "3sn4.dat").string());
   files.close_file(5);
 }
 

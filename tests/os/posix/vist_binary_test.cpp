@@ -41,6 +41,7 @@ struct Launch {
   int stdout_fd = -1;              // instead of a pipe read back: this descriptor; -2 closed
   bool ignore_sigpipe = false;
   const char* tables_variable = nullptr;  // VIST_TABLES, unset when null
+  std::string binary = VIST_BINARY;
 };
 
 // Starts vist with standard input, output and error on the given
@@ -58,10 +59,10 @@ pid_t spawn(const Launch& launch, int in, int out, int err) {
   if (chdir(launch.dir.c_str()) != 0) _exit(127);
   if (launch.tables_variable != nullptr) setenv("VIST_TABLES", launch.tables_variable, 1);
   else unsetenv("VIST_TABLES");
-  std::vector<char*> argv{const_cast<char*>(VIST_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(launch.binary.c_str())};
   for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(VIST_BINARY, argv.data());
+  execv(launch.binary.c_str(), argv.data());
   _exit(127);
 }
 
@@ -203,8 +204,64 @@ TEST(VistOverPipes, AMissingTableFileIsReportedOnTheRowBelowTheAnswers) {
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], "Error 53  at pgm-ctr: 90");
-  // The screen keeps its numbers; standard error has the words.
-  EXPECT_EQ(r.err, "vist: error 53 (file not found: 3S4.DAT) at pgm-ctr: 90\n");
+  // The screen keeps its numbers; standard error has the words: the file,
+  // the folder it was looked for in, and how to name another.
+  EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: 3S4.DAT in " + empty.string() +
+                                "/) at pgm-ctr: 90\nvist: the table files are looked for in the "
+                                "current folder"))
+      << r.err;
+}
+
+// A vist that is installed says where the demo tables are, when it finds
+// them beside itself as the install puts them; started from its build
+// folder, or told where the tables are, it says nothing of them.
+TEST(VistOverPipes, AFirstRunWithoutTablesSaysWhereTheDemoTablesAre) {
+  if (std::ifstream(VIST_BINARY).get() == '#') GTEST_SKIP() << "vist runs under an emulator here";
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("vist_installed_" + std::to_string(getpid()));
+  const std::filesystem::path demo = root / "share/doc/vist/examples";
+  std::filesystem::create_directories(root / "bin");
+  std::filesystem::create_directories(demo);
+  std::filesystem::create_directories(root / "home");
+  std::filesystem::copy_file(VIST_BINARY, root / "bin/vist");
+  const std::string demo_line = "vist: demo tables are installed in " + demo.string() + "\n";
+  const struct {
+    const char* what;
+    std::string binary;
+    std::vector<std::string> args;
+    bool hint, demo;
+  } cases[] = {
+      {"installed", (root / "bin/vist").string(), {}, true, true},
+      {"in its build folder", VIST_BINARY, {}, true, false},
+      {"given a folder", (root / "bin/vist").string(), {"--tables", (root / "home").string()}, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.input = "0.3 0.2 0\n1 9\n";
+    launch.dir = (root / "home").string();
+    launch.binary = c.binary;
+    launch.args = c.args;
+    const Result r = run_vist(launch);
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: 3S4.DAT in ")) << r.err;
+    EXPECT_EQ(r.err.find("--tables DIR") != std::string::npos, c.hint) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err.ends_with(demo_line), c.demo) << c.what << "\n" << r.err;
+  }
+  std::filesystem::remove_all(root);
+}
+
+// Names from outside are written so that they cannot drive the terminal
+// standard error is shown on.
+TEST(VistOverPipes, EscapeBytesOfAFolderOrArgumentAreWrittenAsText) {
+  const char* folder = "tables\x1b[31mRED\x1b]0;title\x07";
+  const Result named = run_vist("0.3 0.2 0\n1 9\n", tables(), {}, folder);
+  EXPECT_EQ(named.err,
+            "vist: error 76 (path not found: tables\\x1b[31mRED\\x1b]0;title\\x07/3S4.DAT) at "
+            "pgm-ctr: 90\n");
+  const Result argument = run_vist("", tables(), {"\x9b\xc2\x9b" "2J"});
+  EXPECT_TRUE(argument.err.starts_with("vist: unexpected argument '\\x9b\\xc2\\x9b2J'\n"))
+      << argument.err;
 }
 
 TEST(VistOverPipes, ATableFileThatEndsTooSoonIsNamedOnStandardError) {
@@ -216,7 +273,8 @@ TEST(VistOverPipes, ATableFileThatEndsTooSoonIsNamedOnStandardError) {
   const Result r = run_vist("0.3 0.2 0\n2 9\n", dir.string());
   std::filesystem::remove_all(dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "vist: error 62 (input past end of file: 3R3.DAT) at pgm-ctr: 130\n");
+  EXPECT_EQ(r.err, "vist: error 62 (input past end of file: " + (dir / "3R3.DAT").string() +
+                       ") at pgm-ctr: 130\n");
 }
 
 // The same bytes give the same screen whether they come in one write,
