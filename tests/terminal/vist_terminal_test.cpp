@@ -157,9 +157,12 @@ TEST(VistOnATerminal, ASmallTerminalWaitsUntilItIsLargeEnough) {
       << term.row_text(1);
   EXPECT_EQ(term.row_text(2), "Ctrl+C.");
   EXPECT_EQ(term.scrollback().at(0), "earlier output");
+  // Typed while the message is shown: kept for the answers, as any keys
+  // typed ahead are.
+  term.type("0.3 0.2 0\r1");
   term.resize(25, 80);
-  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); })) << term.row_text(1);
-  EXPECT_EQ(term.row_text(1), "ВВЕДИТЕ p(n), p(n+2) И KKK");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 70); })) << term.row_text(1);
+  EXPECT_EQ(term.row_text(1), first_question + "0.3 0.2 0");
   term.type("\x03");
   ASSERT_TRUE(term.wait_exit());
   EXPECT_TRUE(settings_equal(term.settings(), before));

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,15 +126,14 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
                             static_cast<std::uint8_t>(colour::light_cyan)};
     display.emplace(where.fd, screen, *glyphs, signals, style);
     signals.add(*display);
+    // Keys typed while the terminal is too small stay for the answers, as
+    // keys typed ahead always do.
     bool waited = false;
     if (!display->start(waited)) {
       display->finish(false);
       ending.display_error = display->failed() ? display->error() : 0;
       return ending;
     }
-    // Keys pressed while the terminal was too small were not meant as
-    // answers; keys typed ahead of a plain start are.
-    if (waited && keys_from_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
   }
 
   std::function<void()> before_wait;
