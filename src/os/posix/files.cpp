@@ -92,7 +92,8 @@ std::string name_in_other_case(int dir_fd, const std::string& name) {
 
 class PosixInputStream : public InputStream {
  public:
-  PosixInputStream(int fd, SignalWatch* signals) : fd_(fd), signals_(signals) {}
+  PosixInputStream(int fd, SignalWatch* signals, KeySource* keys)
+      : fd_(fd), signals_(signals), keys_(keys) {}
   ~PosixInputStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -105,6 +106,7 @@ class PosixInputStream : public InputStream {
       const ssize_t n = ::read(fd_, buffer + total, size - total);
       const int read_errno = errno;
       if (signals_ != nullptr) signals_->poll();
+      if (keys_ != nullptr) check_break(*keys_);
       if (n < 0) {
         if (read_errno == EINTR) continue;
         raise_errno(read_errno);
@@ -127,6 +129,7 @@ class PosixInputStream : public InputStream {
  private:
   int fd_;
   SignalWatch* signals_;
+  KeySource* keys_;
 };
 
 }  // namespace
@@ -161,7 +164,7 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
   const int fd = open_retrying(dir.get(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) raise_entry_errno(errno);
   // Owns fd from here on, so every failure below closes it.
-  auto stream = std::make_unique<PosixInputStream>(fd, signals_);
+  auto stream = std::make_unique<PosixInputStream>(fd, signals_, keys_);
 
   if (::fstat(fd, &info) != 0) raise_errno(errno);
   if (!S_ISREG(info.st_mode)) raise_error(error::path_file_access_error);

@@ -145,7 +145,7 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
   else
     keys = std::make_unique<PipeKeys>(STDIN_FILENO, &signals, before_wait);
 
-  PosixFileOpener files(tables, &signals);
+  PosixFileOpener files(tables, &signals, keys.get());
   ending.ran = true;
   try {
     ending.outcome = vist::run(screen, *keys, files);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/posix/signals.h"
@@ -241,6 +242,27 @@ TEST_F(PosixFilesTest, SignalsAreActedUponAfterEveryBlockRead) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// A break looked at as before every text: a read of a file that never
+// ends (another program keeps appending to it) cannot keep the run going.
+TEST_F(PosixFilesTest, ABreakEndsTheReadOfATableBetweenBlocks) {
+  struct BreakKeys : KeySource {
+    Key wait_key() override { return Key{KeyKind::end_of_input, 0}; }
+    bool take_break() override { return std::exchange(pending, false); }
+    void discard_keys() override { discarded = true; }
+    bool pending = false;
+    bool discarded = false;
+  } keys;
+  write("3S4.DAT", std::string(4096, ' '));
+  const InDirectory in_directory(dir_);
+  PosixFileOpener opener({}, nullptr, &keys);
+  InputFiles files(opener);
+  files.open_input_file(1, "3S4.DAT", 128);
+  keys.pending = true;
+  EXPECT_THROW(files.read_file_number(1), UserBreak);
+  EXPECT_TRUE(keys.discarded);  // the keys typed ahead go, as at any break
+  files.close_all_files();
 }
 
 }  // namespace
