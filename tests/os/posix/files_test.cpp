@@ -1,5 +1,6 @@
 #include "os/posix/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -216,11 +217,32 @@ TEST_F(PosixFilesTest, TheCurrentFolderInOtherCaseThroughInputFiles) {
   files.close_file(5);
 }
 
+// Root reads every file, so as root the check runs in a child that has
+// given up root for nobody; the folder lets anyone through, so only the
+// file's own permissions refuse.
 TEST_F(PosixFilesTest, UnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   write("locked", "1");
   std::filesystem::permissions(path("locked"), std::filesystem::perms::none);
-  EXPECT_EQ(open_error(path("locked")), error::path_file_access_error);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(open_error(path("locked")), error::path_file_access_error);
+    return;
+  }
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) _exit(255);
+    PosixFileOpener opener;
+    _exit(open_error(opener, path("locked")));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "root here cannot give up root (no CAP_SETUID)";
+  EXPECT_EQ(WEXITSTATUS(status), error::path_file_access_error);
 }
 
 // A huge table file must not keep a signal waiting until it is read to

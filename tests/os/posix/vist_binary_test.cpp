@@ -390,6 +390,28 @@ TEST(VistOverPipes, AFailedWriteIsSaidAndEndsWithStatusOne) {
   }
 }
 
+// Whether the process has a handler for the signal.
+bool catches(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("SigCgt:")) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal_number - 1) & 1) != 0;
+  }
+  return false;
+}
+
+// How many bytes the process has read so far.
+long long bytes_read(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long count = 0;
+  while (io >> field)
+    if (field == "rchar:" && io >> count) return count;
+  return 0;
+}
+
 // Keys that never run out do not keep a SIGTERM waiting.
 TEST(VistOverPipes, SigtermEndsARunUnderAFloodOfKeys) {
   int in[2];
@@ -406,7 +428,11 @@ TEST(VistOverPipes, SigtermEndsARunUnderAFloodOfKeys) {
   const pid_t child = spawn(Launch{}, in[0], null, null);
   close(in[0]);
   close(null);
-  usleep(200 * 1000);
+  // The run under way, deep in the keys.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!(catches(child, SIGTERM) && bytes_read(child) > 65536) &&
+         std::chrono::steady_clock::now() < limit)
+    usleep(1000);
   kill(child, SIGTERM);
   int status = 0;
   bool ended = false;
