@@ -554,6 +554,25 @@ TEST(VistOnATerminal, TypeAheadAfterTheLastAnswerIsLeftForTheShell) {
   EXPECT_EQ(term.row_text(22).substr(0, 8), "     0.5");  // the report below it is whole
 }
 
+// A fault of the program: the terminal given back as at any end, then the
+// words below the screen, and status 70.
+TEST(VistOnATerminal, AnInternalErrorGivesTheTerminalBackFirst) {
+  PtyTerminal term(25, 80);
+  const termios before = term.settings();
+  term.start({VIST_FAULTY_BINARY}, examples, {{"VIST_FAULT", "logic"}});
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 17); })) << term.row_text(1);
+  EXPECT_FALSE(settings_equal(term.settings(), before));
+  term.type("x");
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status())) << term.wait_status();
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 70);
+  EXPECT_TRUE(settings_equal(term.settings(), before));
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.row_text(1), "a run that fails");
+  EXPECT_EQ(term.row_text(2), "vist: internal error: a table row out of range");
+  EXPECT_EQ(term.cell(2, 1).fg, -1);
+}
+
 // The words come after the terminal is given back, below the screen.
 TEST(VistOnATerminal, ARunTimeErrorIsExplainedBelowTheScreen) {
   const std::filesystem::path empty =

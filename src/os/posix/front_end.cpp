@@ -93,8 +93,7 @@ Display choose_display(bool keys_from_terminal, bool screen_to_terminal, bool du
 
 struct Ending {
   bool ran = false;          // false: Ctrl+C while waiting for a larger terminal
-  bool ended = false;        // false: the run failed in a way of its own (no memory)
-  RunOutcome outcome;
+  RunResult result;
   int display_error = 0;     // errno of a failed write to the terminal
 };
 
@@ -147,19 +146,14 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
 
   PosixFileOpener files(tables, &signals, keys.get());
   ending.ran = true;
-  try {
-    ending.outcome = vist::run(screen, *keys, files);
-    ending.ended = true;
-  } catch (...) {
-    // run() ends every run of the program itself; anything else (memory
-    // running out) still leaves the screen as it stands.
-  }
+  ending.result = guarded_run(screen, [&] { return vist::run(screen, *keys, files); });
 
   if (display) {
     // A finished report, or an error line, is shown in full; after a
-    // break nobody waits for a larger terminal.
-    const RunEnd how = ending.outcome.how;
-    display->finish(how == RunEnd::normal || how == RunEnd::runtime_error);
+    // break, or a fault of the program, nobody waits for a larger terminal.
+    const RunOutcome* outcome = ending.result.outcome ? &*ending.result.outcome : nullptr;
+    display->finish(outcome != nullptr &&
+                    (outcome->how == RunEnd::normal || outcome->how == RunEnd::runtime_error));
     if (display->failed()) ending.display_error = display->error();
     signals.remove(*display);
   }
@@ -202,12 +196,13 @@ int run(const Options& options) {
     status = 1;
   }
   if (!ending.ran) return status;
-  status |= end_of_run(options, ending.ended ? &ending.outcome : nullptr, screen, where.on_stdout);
+  const int end_status = end_of_run(options, ending.result, screen, where.on_stdout);
+  if (!ending.result.outcome) return end_status;  // a fault of the program itself
   // A first run, in a folder without tables: where they are looked for, and
   // where the demo tables are; nothing else is read in their place.
-  if (ending.ended && tables.empty())
-    write_error(missing_tables_hint(ending.outcome, installed_demo_tables()));
-  return status;
+  if (tables.empty())
+    write_error(missing_tables_hint(*ending.result.outcome, installed_demo_tables()));
+  return status | end_status;
 }
 
 }  // namespace vist::front_end

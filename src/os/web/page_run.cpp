@@ -4,6 +4,7 @@
 
 #include "frontend/explanation.h"
 #include "frontend/glyphs.h"
+#include "frontend/run_end.h"
 #include "frontend/screen_dump.h"
 #include "frontend/screen_renderer.h"
 #include "os/web/page.h"
@@ -58,18 +59,13 @@ RunOutcome page_run() {
   PageScreen shown(screen);
   PageKeys keys([&shown] { shown.show(); });
   PageFileOpener files;
-  RunOutcome outcome;
-  try {
-    outcome = run(screen, keys, files);
-  } catch (...) {
-    // run() ends every run itself; anything else (memory running out)
-    // still leaves the screen as it stands.
-  }
+  const RunResult result = guarded_run(screen, [&] { return run(screen, keys, files); });
   shown.show();
-  const std::string explanation = explain_outcome(outcome);
-  vist_page_run_ended(run_end_name(outcome.how), explanation.data(),
-                      static_cast<int>(explanation.size()));
-  return outcome;
+  const std::string explanation =
+      result.outcome ? explain_outcome(*result.outcome) : internal_error_words(result);
+  vist_page_run_ended(result.outcome ? run_end_name(result.outcome->how) : "internal_error",
+                      explanation.data(), static_cast<int>(explanation.size()));
+  return result.outcome.value_or(RunOutcome{});
 }
 
 }  // namespace vist

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "golden/golden_screens.h"
@@ -42,6 +43,7 @@ struct Launch {
   bool ignore_sigpipe = false;
   const char* tables_variable = nullptr;  // VIST_TABLES, unset when null
   std::string binary = VIST_BINARY;
+  std::vector<std::pair<std::string, std::string>> env;  // more variables
 };
 
 // Starts vist with standard input, output and error on the given
@@ -59,6 +61,7 @@ pid_t spawn(const Launch& launch, int in, int out, int err) {
   if (chdir(launch.dir.c_str()) != 0) _exit(127);
   if (launch.tables_variable != nullptr) setenv("VIST_TABLES", launch.tables_variable, 1);
   else unsetenv("VIST_TABLES");
+  for (const auto& [name, value] : launch.env) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv{const_cast<char*>(launch.binary.c_str())};
   for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -491,6 +494,37 @@ TEST(VistOverPipes, JsonInsteadOfTheScreen) {
   EXPECT_TRUE(r.out.ends_with("  \"end\": {\n    \"how\": \"normal\"\n  }\n}\n")) << r.out;
   EXPECT_EQ(r.out.find("ВВЕДИТЕ"), std::string::npos);
   EXPECT_EQ(r.err, "");
+}
+
+// A fault of the program is never taken for a run that ended: its words
+// on standard error, status 70, nothing on standard output. Memory running
+// out is the system's own error 7, reported as any run-time error is.
+TEST(VistOverPipes, AFaultOfTheProgramIsAnInternalError) {
+  const struct {
+    const char* fault;
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+    const char* out_has;  // null: nothing on standard output
+  } cases[] = {
+      {"logic", {}, 70, "vist: internal error: a table row out of range\n", nullptr},
+      {"logic", {"--json"}, 70, "vist: internal error: a table row out of range\n", nullptr},
+      {"unknown", {}, 70, "vist: internal error: an exception of unknown type\n", nullptr},
+      {"memory", {}, 0, "vist: error 7 (out of memory) at pgm-ctr: 0\n", "\nError 7  at pgm-ctr: 0\n"},
+      {"memory", {"--json"}, 0, "vist: error 7 (out of memory) at pgm-ctr: 0\n", "\"number\": 7,"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.input = "x";
+    launch.binary = VIST_FAULTY_BINARY;
+    launch.args = c.args;
+    launch.env = {{"VIST_FAULT", c.fault}};
+    const Result r = run_vist(launch);
+    EXPECT_EQ(r.status, c.status) << c.fault;
+    EXPECT_EQ(r.err, c.err) << c.fault;
+    if (c.out_has == nullptr) EXPECT_EQ(r.out, "") << c.fault;
+    else EXPECT_NE(r.out.find(c.out_has), std::string::npos) << c.fault << "\n" << r.out;
+  }
 }
 
 TEST(VistOptions, HelpVersionAndUsage) {
