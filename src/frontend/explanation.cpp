@@ -4,26 +4,12 @@
 #include "support/errors.h"
 
 namespace vist {
-namespace {
-
-// The table file of the error as a user would look for it.
-std::string file_of(const RunOutcome& outcome) {
-  const std::string& path = outcome.error_path.empty() ? outcome.error_file : outcome.error_path;
-  if (outcome.error_number == error::file_not_found) {
-    const auto separator = path.find_last_of("/\\");
-    if (separator != std::string::npos && separator + 1 < path.size())
-      return terminal_safe(path.substr(separator + 1)) + " in " +
-             terminal_safe(path.substr(0, separator + 1));
-  }
-  return terminal_safe(path);
-}
-
-}  // namespace
 
 std::string explain_outcome(const RunOutcome& outcome) {
   if (outcome.how != RunEnd::runtime_error) return {};
   std::string meaning(error_meaning(outcome.error_number));
-  const std::string file = file_of(outcome);
+  const std::string file =
+      terminal_safe(outcome.error_path.empty() ? outcome.error_file : outcome.error_path);
   if (!file.empty()) meaning += (meaning.empty() ? "" : ": ") + file;
   std::string text = "error " + std::to_string(outcome.error_number);
   if (!meaning.empty()) text += " (" + meaning + ")";

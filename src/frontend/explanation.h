@@ -10,12 +10,11 @@
 
 namespace vist {
 
-// "error 62 (input past end of file: 3R3.DAT) at pgm-ctr: 130", the file
+// "error 53 (file not found: /home/me/3S4.DAT) at pgm-ctr: 90", the file
 // named when the failing statement worked on one, by its path when the
-// opener gave one ("/home/me/tables/3R3.DAT"); a file not found by its
-// name and the folder it was looked for in ("error 53 (file not found:
-// 3S4.DAT in /home/me/) at pgm-ctr: 90"). "" for a run that did not end
-// with an error.
+// opener gave one (where it was looked for: the tables folder, or the
+// current one by its full name). "" for a run that did not end with an
+// error.
 std::string explain_outcome(const RunOutcome& outcome);
 
 // After a run that found no table file in the current folder, which is

@@ -33,15 +33,9 @@ TEST(ExplainOutcome, NamesTheMeaningAndTheFile) {
        "error 76 (path not found: /no/such/tables/3S4.DAT) at pgm-ctr: 90"},
       {ended(RunEnd::runtime_error, 62, 130, "3R3.DAT", "old/3r3.dat"),
        "error 62 (input past end of file: old/3r3.dat) at pgm-ctr: 130"},
-      // A file not found: the name looked for, and the folder it was
-      // looked for in, on either system.
-      {ended(RunEnd::runtime_error, 53, 90, "3S4.DAT", "/home/me/3S4.DAT"),
-       "error 53 (file not found: 3S4.DAT in /home/me/) at pgm-ctr: 90"},
-      {ended(RunEnd::runtime_error, 53, 100, "3R3.DAT", "C:\\Users\\me\\3R3.DAT"),
-       "error 53 (file not found: 3R3.DAT in C:\\Users\\me\\) at pgm-ctr: 100"},
       // A folder's name cannot drive the terminal the words are shown on.
       {ended(RunEnd::runtime_error, 53, 90, "3S4.DAT", "t\x1b[31mRED\x1b]0;x\x07/3S4.DAT"),
-       "error 53 (file not found: 3S4.DAT in t\\x1b[31mRED\\x1b]0;x\\x07/) at pgm-ctr: 90"},
+       "error 53 (file not found: t\\x1b[31mRED\\x1b]0;x\\x07/3S4.DAT) at pgm-ctr: 90"},
       {ended(RunEnd::runtime_error, 76, 90, "3S4.DAT", "/caf\xe9\n/3S4.DAT"),
        "error 76 (path not found: /caf\\xe9\\x0a/3S4.DAT) at pgm-ctr: 90"},
       {ended(RunEnd::normal), ""},

@@ -587,7 +587,7 @@ TEST(VistOnATerminal, ARunTimeErrorIsExplainedBelowTheScreen) {
   EXPECT_EQ(term.row_text(4), "Error 53  at pgm-ctr: 90");
   // The words wrap as the terminal wraps them, in its own colours.
   const std::string words =
-      "vist: error 53 (file not found: 3S4.DAT in " + empty.string() + "/) at pgm-ctr: 90";
+      "vist: error 53 (file not found: " + empty.string() + "/3S4.DAT) at pgm-ctr: 90";
   std::string shown;
   for (int row = 5; shown.size() <= words.size() && row <= 25; ++row) {
     std::string line = term.row_text(row);

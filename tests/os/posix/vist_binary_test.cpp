@@ -209,9 +209,9 @@ TEST(VistOverPipes, AMissingTableFileIsReportedOnTheRowBelowTheAnswers) {
   EXPECT_EQ(lines[3], "Error 53  at pgm-ctr: 90");
   // The screen keeps its numbers; standard error has the words: the file,
   // the folder it was looked for in, and how to name another.
-  EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: 3S4.DAT in " + empty.string() +
-                                "/) at pgm-ctr: 90\nvist: the table files are looked for in the "
-                                "current folder"))
+  EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: " + empty.string() +
+                                "/3S4.DAT) at pgm-ctr: 90\nvist: the table files are looked for in "
+                                "the current folder"))
       << r.err;
 }
 
@@ -247,7 +247,9 @@ TEST(VistOverPipes, AFirstRunWithoutTablesSaysWhereTheDemoTablesAre) {
     launch.args = c.args;
     const Result r = run_vist(launch);
     EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: 3S4.DAT in ")) << r.err;
+    EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: " + (root / "home/3S4.DAT").string() +
+                                  ") at pgm-ctr: 90\n"))
+        << r.err;
     EXPECT_EQ(r.err.find("--tables DIR") != std::string::npos, c.hint) << c.what << "\n" << r.err;
     EXPECT_EQ(r.err.ends_with(demo_line), c.demo) << c.what << "\n" << r.err;
   }
