@@ -47,7 +47,8 @@ std::vector<int> fatal_signals() {
 
 // The crash handler's stack: enough for a handler built with sanitizers.
 std::size_t crash_stack_size() {
-  return std::max<std::size_t>(64 * 1024, static_cast<std::size_t>(MINSIGSTKSZ));
+  constexpr std::size_t at_least = std::size_t{64} * 1024;
+  return std::max(at_least, static_cast<std::size_t>(MINSIGSTKSZ));
 }
 
 // What the crash handler does, as crash_care records it. A writer marks
