@@ -593,7 +593,10 @@ TEST(VistOnATerminal, ARunTimeErrorIsExplainedBelowTheScreen) {
     std::string line = term.row_text(row);
     shown += line.append(80 - std::min<std::size_t>(line.size(), 80), ' ');
   }
-  EXPECT_EQ(shown.substr(0, words.size() + 1), words + " ");
+  EXPECT_EQ(shown.substr(0, words.size()), words);
+  if (words.size() % 80 != 0) {
+    EXPECT_EQ(shown[words.size()], ' ');  // nothing after it on its row
+  }
   EXPECT_EQ(term.cell(5, 1).fg, -1);
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
