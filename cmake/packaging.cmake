@@ -16,6 +16,12 @@ install(FILES docs/vist.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user's documents only; the development notes stay with the source.
 install(FILES README.md docs/GUIDE.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# A vist started in a folder without tables says where those are: from the
+# folder of the binary as installed, whatever prefix the install is given.
+file(RELATIVE_PATH VIST_DEMO_TABLES_FROM_BINARY
+     "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DOCDIR}/examples")
+target_compile_definitions(vist_core PRIVATE
+  VIST_DEMO_TABLES_FROM_BINARY="${VIST_DEMO_TABLES_FROM_BINARY}")
 
 # Folders as Debian has them whatever the umask of the one who packs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -1,5 +1,6 @@
 #include "frontend/explanation.h"
 
+#include "frontend/terminal_safe.h"
 #include "support/errors.h"
 
 namespace vist {
@@ -7,11 +8,24 @@ namespace vist {
 std::string explain_outcome(const RunOutcome& outcome) {
   if (outcome.how != RunEnd::runtime_error) return {};
   std::string meaning(error_meaning(outcome.error_number));
-  const std::string& file = outcome.error_path.empty() ? outcome.error_file : outcome.error_path;
+  const std::string file =
+      terminal_safe(outcome.error_path.empty() ? outcome.error_file : outcome.error_path);
   if (!file.empty()) meaning += (meaning.empty() ? "" : ": ") + file;
   std::string text = "error " + std::to_string(outcome.error_number);
   if (!meaning.empty()) text += " (" + meaning + ")";
   return text + " at pgm-ctr: " + std::to_string(outcome.error_place);
+}
+
+std::string missing_tables_hint(const RunOutcome& outcome, std::string_view demo_tables) {
+  if (outcome.how != RunEnd::runtime_error || outcome.error_number != error::file_not_found)
+    return {};
+  std::string text =
+      "vist: the table files are looked for in the current folder; name another\n"
+      "  with --tables DIR, or for every run with 'export VIST_TABLES=DIR' in the\n"
+      "  shell's profile (~/.profile)\n";
+  if (!demo_tables.empty())
+    text += "vist: demo tables are installed in " + terminal_safe(demo_tables) + "\n";
+  return text;
 }
 
 }  // namespace vist

@@ -7,30 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/terminal_safe.h"
 #include "support/float_chars.h"
 
 namespace vist {
-
-std::size_t utf8_sequence(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const auto continuation = [&](std::size_t i, std::uint8_t low = 0x80, std::uint8_t high = 0xBF) {
-    return i < text.size() && byte(i) >= low && byte(i) <= high;
-  };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong form
-    const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
-    return continuation(1, low, high) && continuation(2) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;  // up to U+10FFFF
-    return continuation(1, low, high) && continuation(2) && continuation(3) ? 4 : 0;
-  }
-  return 0;
-}
 
 void JsonWriter::new_line() {
   out_ += '\n';
@@ -111,6 +91,13 @@ JsonWriter& JsonWriter::string(std::string_view text) {
       if (length == 0) {
         out_ += "\\ufffd";
         ++i;
+      } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+        // A C1 control (U+0080 to U+009F): terminals obey those too.
+        const auto low = static_cast<unsigned char>(text[i + 1]);
+        out_ += "\\u00";
+        out_ += hex[low >> 4];
+        out_ += hex[low & 0xF];
+        i += 2;
       } else {
         out_.append(text, i, length);
         i += length;

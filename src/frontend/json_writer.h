@@ -20,11 +20,6 @@
 
 namespace vist {
 
-// The length of the well-formed UTF-8 sequence at the start of `text`
-// (1 to 4), or 0 when it is not one: no overlong forms, no surrogates,
-// nothing beyond U+10FFFF. `text` must not be empty.
-std::size_t utf8_sequence(std::string_view text);
-
 class JsonWriter {
  public:
   enum class Layout {
@@ -41,7 +36,7 @@ class JsonWriter {
   // The name of the next member of the open object.
   JsonWriter& key(std::string_view name);
 
-  // UTF-8 text. Quotes, backslashes and control characters are escaped;
+  // UTF-8 text. Quotes, backslashes and control characters (C1 too) are escaped;
   // bytes that are not well-formed UTF-8 become U+FFFD, so the document is
   // always valid UTF-8 whatever a file name holds.
   JsonWriter& string(std::string_view text);

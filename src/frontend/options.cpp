@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "frontend/terminal_safe.h"
+
 #ifndef VIST_VERSION
 #define VIST_VERSION "unknown"
 #endif
@@ -41,8 +43,8 @@ Options parse_options(const std::vector<std::string_view>& arguments, Os os) {
       options.tables = folder;
       continue;
     }
-    if (arg.starts_with("-") && arg.size() > 1) return refuse("unrecognised option '" + std::string(arg) + "'");
-    return refuse("unexpected argument '" + std::string(arg) + "'");
+    if (arg.starts_with("-") && arg.size() > 1) return refuse("unrecognised option '" + terminal_safe(arg) + "'");
+    return refuse("unexpected argument '" + terminal_safe(arg) + "'");
   }
   return options;
 }

@@ -16,7 +16,8 @@ enum class Os { posix, windows };
 struct Options {
   enum class Action { run, help, version, bad_usage };
   Action action = Action::run;
-  // For bad_usage: what is wrong, in words ("unrecognised option '--x'").
+  // For bad_usage: what is wrong, in words ("unrecognised option '--x'"),
+  // the argument in it terminal-safe.
   std::string problem;
   // --json: every figure as one JSON document on standard output when the
   // run ends, instead of the text of the screen.

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen.h"
@@ -75,6 +76,12 @@ class ScreenRenderer {
   // The row after the lowest row that shows anything: a character other
   // than a blank, or a background other than black. 1 for a blank screen.
   static int first_free_row(const Screen& screen);
+
+  // The modes begin() changes given back as end() gives them, knowing
+  // nothing of the screen or the cursor: for last words that can trust
+  // nothing (a crash). A sequence cut short is cancelled first; the cursor
+  // goes to the start of the next row, for whatever the terminal shows next.
+  static constexpr std::string_view blind_reset = "\x18\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 
  private:
   void move_to(const Screen& screen, int row, int col, std::string& out);

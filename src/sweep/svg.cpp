@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/json_writer.h"
+#include "frontend/terminal_safe.h"
 #include "console/line_input.h"
 #include "driver/evaluation.h"
 #include "support/errors.h"

@@ -55,6 +55,8 @@ TEST(JsonWriter, StringsAreEscapedAndAlwaysValidUtf8) {
       // Escape sequences of a crafted file name cannot reach a terminal.
       {"\x1b[2J\x7f", "\"\\u001b[2J\\u007f\""},
       {std::string("nul\0byte", 8), "\"nul\\u0000byte\""},
+      // A C1 control (CSI, U+009B) too; the no-break space after it is text.
+      {"\xc2\x9b" "31m\xc2\xa0", "\"\\u009b31m\xc2\xa0\""},
       {"€𝄞", "\"€𝄞\""},
       // Not UTF-8: a Latin-1 é, a lone continuation byte, an overlong "/",
       // a surrogate, beyond U+10FFFF, a sequence cut short at the end.

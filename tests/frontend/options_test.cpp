@@ -44,6 +44,9 @@ TEST(Options, ATablesOptionWithoutAFolderIsRefused) {
   }
   EXPECT_EQ(parsed({"--tablesx"}).problem, "unrecognised option '--tablesx'");
   EXPECT_EQ(parsed({"--json=yes"}).problem, "unrecognised option '--json=yes'");
+  // Written to a terminal, an argument cannot drive it.
+  EXPECT_EQ(parsed({"--\x1b]0;x\x07"}).problem, "unrecognised option '--\\x1b]0;x\\x07'");
+  EXPECT_EQ(parsed({"\x1b[2J"}).problem, "unexpected argument '\\x1b[2J'");
 }
 
 TEST(Options, TheOptionWinsOverTheEnvironment) {

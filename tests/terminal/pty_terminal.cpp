@@ -1,18 +1,22 @@
 #include "terminal/pty_terminal.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace vist::testing {
 namespace {
@@ -134,6 +138,16 @@ void PtyTerminal::start(const std::vector<std::string>& argv, const std::string&
     }
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    if (!openable_by_name_) {
+      constexpr uid_t nobody = 65534;
+      if (geteuid() == 0) {
+        if (fchmod(0, 0600) != 0 || setgroups(0, nullptr) != 0 || setgid(nobody) != 0 ||
+            setuid(nobody) != 0)
+          _exit(126);
+      } else if (fchmod(0, 0) != 0) {
+        _exit(126);
+      }
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -196,6 +210,19 @@ bool PtyTerminal::wait_exit_unread(int timeout_ms) {
     else usleep(10 * 1000);
   }
   return exited_;
+}
+
+bool PtyTerminal::program_asleep() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.compare(end_of_name, 3, ") S") == 0;
+}
+
+int PtyTerminal::unread_input() const {
+  int count = 0;
+  return ioctl(slave_, FIONREAD, &count) == 0 ? count : -1;
 }
 
 void PtyTerminal::stop_output() { tcflow(slave_, TCOOFF); }

@@ -37,6 +37,12 @@ class PtyTerminal {
   void start(const std::vector<std::string>& argv, const std::string& dir,
              const std::vector<std::pair<std::string, std::string>>& env = {});
 
+  // For the next start: the terminal cannot be opened by its name, as for
+  // a program started by another user (after su) on a terminal it may not
+  // open: the program runs as nobody on a terminal only root may open
+  // (when the tests run as root), or the terminal's name allows no one.
+  void forbid_opening_by_name() { openable_by_name_ = false; }
+
   // Types bytes, as the keyboard would send them.
   void type(const std::string& bytes);
   // Feeds the program's output into the emulator until `done` holds or
@@ -49,6 +55,11 @@ class PtyTerminal {
   // The same without reading its output meanwhile (a terminal that takes
   // nothing).
   bool wait_exit_unread(int timeout_ms = 5000);
+
+  // Whether the program sleeps (in a wait: for a key, for the terminal).
+  bool program_asleep() const;
+  // Typed bytes the program has not read yet.
+  int unread_input() const;
 
   // Flow control on the terminal's output (as Ctrl+S and Ctrl+Q with
   // IXON): while stopped, writes to it block.
@@ -89,6 +100,7 @@ class PtyTerminal {
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
+  bool openable_by_name_ = true;
   bool exited_ = false;
   int wait_status_ = 0;
   VTerm* vt_ = nullptr;

@@ -1,10 +1,13 @@
 // The real binary on a terminal: a pseudo-terminal of 80x25 read back
 // through a terminal emulator.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -156,9 +159,12 @@ TEST(VistOnATerminal, ASmallTerminalWaitsUntilItIsLargeEnough) {
       << term.row_text(1);
   EXPECT_EQ(term.row_text(2), "Ctrl+C.");
   EXPECT_EQ(term.scrollback().at(0), "earlier output");
+  // Typed while the message is shown: kept for the answers, as any keys
+  // typed ahead are.
+  term.type("0.3 0.2 0\r1");
   term.resize(25, 80);
-  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); })) << term.row_text(1);
-  EXPECT_EQ(term.row_text(1), "ВВЕДИТЕ p(n), p(n+2) И KKK");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 2, 70); })) << term.row_text(1);
+  EXPECT_EQ(term.row_text(1), first_question + "0.3 0.2 0");
   term.type("\x03");
   ASSERT_TRUE(term.wait_exit());
   EXPECT_TRUE(settings_equal(term.settings(), before));
@@ -243,50 +249,166 @@ TEST(VistOnATerminal, KeysTypedBeforeTheStartAreTheAnswers) {
   expect_shown(term, expected_screen("0.3 0.2 0\n1 9\n", examples));
 }
 
-// Every signal whose default action ends the process: the terminal as it
-// was found (settings, cursor, autowrap, colours), then the end by that
-// signal.
-TEST(VistOnATerminal, AFatalSignalRestoresTheTerminalFirst) {
-  for (int fatal : {SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU}) {
-    PtyTerminal term(25, 80);
-    const termios before = term.settings();
-    start_vist(term);
-    ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); })) << strsignal(fatal);
-    term.type("0.3");
-    ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); })) << strsignal(fatal);
-    kill(term.pid(), fatal);
-    ASSERT_TRUE(term.wait_exit()) << strsignal(fatal);
-    ASSERT_TRUE(WIFSIGNALED(term.wait_status())) << strsignal(fatal);
-    EXPECT_EQ(WTERMSIG(term.wait_status()), fatal);
-    EXPECT_TRUE(settings_equal(term.settings(), before)) << strsignal(fatal);
-    EXPECT_TRUE(term.cursor_visible()) << strsignal(fatal);
-    EXPECT_EQ(term.row_text(1), first_question + "0.3");
-    EXPECT_EQ(term.cursor_row(), 2);
-    term.write_as_program(std::string(85, 'x'));
-    EXPECT_EQ(term.cell(2, 1).fg, -1) << strsignal(fatal);
-    EXPECT_EQ(term.cell(2, 1).bg, -1) << strsignal(fatal);
-    EXPECT_EQ(term.row_text(3), "xxxxx") << strsignal(fatal);
-  }
-}
-
-// A terminal that takes no output (stopped by flow control, or one that
-// no longer reads) must not keep a signal waiting.
-TEST(VistOnATerminal, ASigtermEndsARunWhoseOutputIsBlocked) {
+// Every signal whose default action ends the process, sent while an answer
+// is typed: the terminal as it was found (settings, cursor, autowrap,
+// colours), then the end by that signal.
+void expect_restored_after(int fatal) {
+  const std::string name = std::to_string(fatal) + " " + strsignal(fatal);
   PtyTerminal term(25, 80);
   const termios before = term.settings();
   start_vist(term);
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); })) << name;
+  term.type("0.3");
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 31); })) << name;
+  kill(term.pid(), fatal);
+  ASSERT_TRUE(term.wait_exit()) << name;
+  ASSERT_TRUE(WIFSIGNALED(term.wait_status())) << name << " " << term.wait_status();
+  EXPECT_EQ(WTERMSIG(term.wait_status()), fatal) << name;
+  EXPECT_TRUE(settings_equal(term.settings(), before)) << name;
+  // The output ends with the modes given back.
+  const std::string& out = term.output();
+  EXPECT_NE(out.rfind("\x1b[0m"), std::string::npos) << name;
+  EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l")) << name;
+  EXPECT_GT(out.rfind("\x1b[?25h"), out.rfind("\x1b[?25l")) << name;
+  EXPECT_GT(out.rfind("\x1b[0m"), out.rfind("\x1b[0;")) << name;
+  EXPECT_TRUE(term.cursor_visible()) << name;
+  EXPECT_EQ(term.row_text(1), first_question + "0.3") << name;
+  EXPECT_EQ(term.cursor_row(), 2) << name;
+  term.write_as_program(std::string(85, 'x'));
+  EXPECT_EQ(term.cell(2, 1).fg, -1) << name;
+  EXPECT_EQ(term.cell(2, 1).bg, -1) << name;
+  EXPECT_EQ(term.row_text(3), "xxxxx") << name;
+}
+
+TEST(VistOnATerminal, ASignalThatEndsTheProcessRestoresTheTerminalFirst) {
+  for (int fatal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                    SIGXCPU, SIGXFSZ, SIGPIPE, SIGSTKFLT, SIGIO, SIGPWR})
+    expect_restored_after(fatal);
+}
+
+TEST(VistOnATerminal, ARealTimeSignalRestoresTheTerminalFirst) {
+  for (int fatal = SIGRTMIN; fatal <= SIGRTMAX; ++fatal) expect_restored_after(fatal);
+}
+
+// The crash signals: the handler can trust nothing of the program, so it
+// gives back only the settings and the modes; the process ends by the
+// signal itself, as the system ends it.
+TEST(VistOnATerminal, ACrashSignalRestoresTheTerminalFirst) {
+  for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+    expect_restored_after(crash);
+}
+
+// A terminal that takes no output (stopped by flow control, or by another
+// program) must not keep a signal or a break waiting: the last words get a
+// second, then the run ends. Also when the terminal cannot be opened by
+// name and the screen goes out through standard output itself.
+TEST(VistOnATerminal, ASignalOrABreakEndsARunWhoseOutputIsBlocked) {
+  const struct {
+    const char* what;
+    bool by_name;
+    bool by_break;
+  } cases[] = {
+      {"SIGTERM", true, false},
+      {"Ctrl+C", true, true},
+      {"SIGTERM, the terminal not openable by name", false, false},
+      {"Ctrl+C, the terminal not openable by name", false, true},
+  };
+  for (const auto& c : cases) {
+    PtyTerminal term(25, 80);
+    const termios before = term.settings();
+    if (!c.by_name) term.forbid_opening_by_name();
+    start_vist(term);
+    const bool started = term.wait_for([&] { return waits_at(term, 1, 28); });
+    if (!started && term.exited() && WIFEXITED(term.wait_status()) &&
+        WEXITSTATUS(term.wait_status()) == 126)
+      GTEST_SKIP() << "cannot start a program that may not open its terminal by name";
+    ASSERT_TRUE(started) << c.what;
+    term.stop_output();
+    term.type("0.3 0.2");
+    // vist has taken a key and waits for the terminal to take its echo.
+    ASSERT_TRUE(term.wait_for([&] { return term.unread_input() < 7 && term.program_asleep(); }))
+        << c.what;
+    if (c.by_break) term.type("\x03");
+    else kill(term.pid(), SIGTERM);
+    const bool ended = term.wait_exit_unread(2000);
+    term.resume_output();
+    ASSERT_TRUE(ended) << c.what << ": still running 2 s later";
+    if (c.by_break) {
+      ASSERT_TRUE(WIFEXITED(term.wait_status())) << c.what << " " << term.wait_status();
+      EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0) << c.what;
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(term.wait_status())) << c.what << " " << term.wait_status();
+      EXPECT_EQ(WTERMSIG(term.wait_status()), SIGTERM) << c.what;
+    }
+    EXPECT_TRUE(settings_equal(term.settings(), before)) << c.what;
+    term.settle(100);
+    EXPECT_TRUE(term.cursor_visible()) << c.what;
+  }
+}
+
+// Where the process reads the file at `path`: its offset, -1 while it
+// does not have it open.
+long read_offset(pid_t pid, const std::filesystem::path& path) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code failed;
+  for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", failed)) {
+    if (std::filesystem::read_symlink(fd.path(), failed) != path) continue;
+    std::ifstream info(proc + "/fdinfo/" + fd.path().filename().string());
+    std::string field;
+    long offset = -1;
+    while (info >> field)
+      if (field == "pos:" && info >> offset) return offset;
+  }
+  return -1;
+}
+
+// A table file that another program keeps appending blanks to never ends,
+// so its read never does: Ctrl+C ends it, as it would at the next text.
+TEST(VistOnATerminal, CtrlCEndsTheReadOfATableThatNeverEnds) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vist_growing_" + std::to_string(getpid()));
+  std::filesystem::create_directory(dir);
+  std::filesystem::copy_file(examples + "/3S3.DAT", dir / "3S3.DAT");
+  const std::filesystem::path table = dir / "3S4.DAT";
+  const int append = open(table.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  ASSERT_GE(append, 0);
+  const std::string blanks(1 << 20, ' ');
+  long written = 0;
+  // Always well ahead of the reader, so that it never meets the end.
+  const auto keep_ahead = [&](long offset) {
+    while (written < std::max(offset, 0L) + (32L << 20) && written < (1L << 30)) {
+      if (write(append, blanks.data(), blanks.size()) <= 0) return;
+      written += static_cast<long>(blanks.size());
+    }
+  };
+  keep_ahead(0);
+
+  PtyTerminal term(25, 80);
+  term.start({VIST_BINARY, "--tables", dir.string()}, "/");
   ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 28); }));
-  term.stop_output();
-  term.type("0.3 0.2");  // the echo cannot go out
-  usleep(100 * 1000);
-  kill(term.pid(), SIGTERM);
-  const bool ended = term.wait_exit_unread(5000);
-  term.resume_output();
-  ASSERT_TRUE(ended) << "still running 5 s after SIGTERM";
-  ASSERT_TRUE(WIFSIGNALED(term.wait_status()));
-  EXPECT_EQ(WTERMSIG(term.wait_status()), SIGTERM);
-  EXPECT_TRUE(settings_equal(term.settings(), before));
+  term.type("0.3 0.2 0\r1 9\r");
+  ASSERT_TRUE(term.wait_for([&] {
+    const long offset = read_offset(term.pid(), table);
+    keep_ahead(offset);
+    return offset > 128;
+  })) << "the table is not being read";
+  term.type("\x03");
+  const auto sent = std::chrono::steady_clock::now();
+  const bool ended = term.wait_for([&] {
+    keep_ahead(read_offset(term.pid(), table));
+    return term.exited();
+  }, 1000);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  close(append);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(ended) << "still reading 1 s after Ctrl+C";
+  EXPECT_LT(took, std::chrono::seconds(1));
+  ASSERT_TRUE(WIFEXITED(term.wait_status())) << term.wait_status();
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);
   term.settle(100);
+  // A break: no error, the answers and the headings as they stood.
+  EXPECT_EQ(term.row_text(1), first_question + "0.3 0.2 0");
+  EXPECT_EQ(term.output().find("rror"), std::string::npos);
   EXPECT_TRUE(term.cursor_visible());
 }
 
@@ -432,6 +554,25 @@ TEST(VistOnATerminal, TypeAheadAfterTheLastAnswerIsLeftForTheShell) {
   EXPECT_EQ(term.row_text(22).substr(0, 8), "     0.5");  // the report below it is whole
 }
 
+// A fault of the program: the terminal given back as at any end, then the
+// words below the screen, and status 70.
+TEST(VistOnATerminal, AnInternalErrorGivesTheTerminalBackFirst) {
+  PtyTerminal term(25, 80);
+  const termios before = term.settings();
+  term.start({VIST_FAULTY_BINARY}, examples, {{"VIST_FAULT", "logic"}});
+  ASSERT_TRUE(term.wait_for([&] { return waits_at(term, 1, 17); })) << term.row_text(1);
+  EXPECT_FALSE(settings_equal(term.settings(), before));
+  term.type("x");
+  ASSERT_TRUE(term.wait_exit());
+  ASSERT_TRUE(WIFEXITED(term.wait_status())) << term.wait_status();
+  EXPECT_EQ(WEXITSTATUS(term.wait_status()), 70);
+  EXPECT_TRUE(settings_equal(term.settings(), before));
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.row_text(1), "a run that fails");
+  EXPECT_EQ(term.row_text(2), "vist: internal error: a table row out of range");
+  EXPECT_EQ(term.cell(2, 1).fg, -1);
+}
+
 // The words come after the terminal is given back, below the screen.
 TEST(VistOnATerminal, ARunTimeErrorIsExplainedBelowTheScreen) {
   const std::filesystem::path empty =
@@ -444,7 +585,18 @@ TEST(VistOnATerminal, ARunTimeErrorIsExplainedBelowTheScreen) {
   ASSERT_TRUE(term.wait_exit());
   std::filesystem::remove(empty);
   EXPECT_EQ(term.row_text(4), "Error 53  at pgm-ctr: 90");
-  EXPECT_EQ(term.row_text(5), "vist: error 53 (file not found: 3S4.DAT) at pgm-ctr: 90");
+  // The words wrap as the terminal wraps them, in its own colours.
+  const std::string words =
+      "vist: error 53 (file not found: " + empty.string() + "/3S4.DAT) at pgm-ctr: 90";
+  std::string shown;
+  for (int row = 5; shown.size() <= words.size() && row <= 25; ++row) {
+    std::string line = term.row_text(row);
+    shown += line.append(80 - std::min<std::size_t>(line.size(), 80), ' ');
+  }
+  EXPECT_EQ(shown.substr(0, words.size()), words);
+  if (words.size() % 80 != 0) {
+    EXPECT_EQ(shown[words.size()], ' ');  // nothing after it on its row
+  }
   EXPECT_EQ(term.cell(5, 1).fg, -1);
   ASSERT_TRUE(WIFEXITED(term.wait_status()));
   EXPECT_EQ(WEXITSTATUS(term.wait_status()), 0);

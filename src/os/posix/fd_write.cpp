@@ -1,5 +1,6 @@
 #include "os/posix/fd_write.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -20,9 +21,22 @@ bool poll_writable(int fd, int timeout_ms) {
 
 }  // namespace
 
-bool write_all(int fd, std::string_view bytes, const WaitWritable& wait) {
+ssize_t write_without_blocking(int fd, const void* data, std::size_t size) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool set_here = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (set_here) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = ::write(fd, data, size);
+  const int write_errno = errno;
+  if (set_here) ::fcntl(fd, F_SETFL, flags);
+  errno = write_errno;
+  return n;
+}
+
+bool write_all(int fd, std::string_view bytes, const WaitWritable& wait, Writes writes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t n = writes == Writes::never_blocking
+                          ? write_without_blocking(fd, bytes.data(), bytes.size())
+                          : ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
@@ -38,13 +52,17 @@ bool write_all(int fd, std::string_view bytes, const WaitWritable& wait) {
   return true;
 }
 
-bool write_within(int fd, std::string_view bytes, int timeout_ms) {
+bool write_within(int fd, std::string_view bytes, int timeout_ms, Writes writes) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  return write_all(fd, bytes, [deadline](int descriptor) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 && poll_writable(descriptor, static_cast<int>(left.count()));
-  });
+  return write_all(
+      fd, bytes,
+      [deadline](int descriptor) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return left.count() > 0 && poll_writable(descriptor, static_cast<int>(left.count()));
+      },
+      writes);
 }
 
 }  // namespace vist

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,13 @@ namespace vist {
 namespace {
 
 [[noreturn]] void raise_errno(int errno_value) { raise_error(file_error_number(errno_value)); }
+
+// For the table file's own name in a folder that is there: a name that is
+// a loop of symbolic links is something other than a regular file, not a
+// path that is missing.
+[[noreturn]] void raise_entry_errno(int errno_value) {
+  raise_error(errno_value == ELOOP ? error::path_file_access_error : file_error_number(errno_value));
+}
 
 // A descriptor closed on every way out.
 class Descriptor {
@@ -84,7 +92,8 @@ std::string name_in_other_case(int dir_fd, const std::string& name) {
 
 class PosixInputStream : public InputStream {
  public:
-  PosixInputStream(int fd, SignalWatch* signals) : fd_(fd), signals_(signals) {}
+  PosixInputStream(int fd, SignalWatch* signals, KeySource* keys)
+      : fd_(fd), signals_(signals), keys_(keys) {}
   ~PosixInputStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -97,6 +106,7 @@ class PosixInputStream : public InputStream {
       const ssize_t n = ::read(fd_, buffer + total, size - total);
       const int read_errno = errno;
       if (signals_ != nullptr) signals_->poll();
+      if (keys_ != nullptr) check_break(*keys_);
       if (n < 0) {
         if (read_errno == EINTR) continue;
         raise_errno(read_errno);
@@ -119,6 +129,7 @@ class PosixInputStream : public InputStream {
  private:
   int fd_;
   SignalWatch* signals_;
+  KeySource* keys_;
 };
 
 }  // namespace
@@ -139,21 +150,21 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
   // is never opened at all (opening some has effects of its own).
   struct stat info {};
   if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) {
-    if (errno != ENOENT) raise_errno(errno);
+    if (errno != ENOENT) raise_entry_errno(errno);
     std::string other = name_in_other_case(dir.get(), entry);
     if (other.empty()) raise_error(error::file_not_found);
     entry = std::move(other);
     found_.emplace_back(name, (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + entry);
-    if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) raise_errno(errno);
+    if (::fstatat(dir.get(), entry.c_str(), &info, 0) != 0) raise_entry_errno(errno);
   }
   if (!S_ISREG(info.st_mode)) raise_error(error::path_file_access_error);
 
   // O_NONBLOCK and O_NOCTTY in case the name was swapped for a FIFO or a
   // terminal since: the open neither hangs nor takes a terminal over.
   const int fd = open_retrying(dir.get(), entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) raise_errno(errno);
+  if (fd < 0) raise_entry_errno(errno);
   // Owns fd from here on, so every failure below closes it.
-  auto stream = std::make_unique<PosixInputStream>(fd, signals_);
+  auto stream = std::make_unique<PosixInputStream>(fd, signals_, keys_);
 
   if (::fstat(fd, &info) != 0) raise_errno(errno);
   if (!S_ISREG(info.st_mode)) raise_error(error::path_file_access_error);
@@ -164,10 +175,17 @@ std::unique_ptr<InputStream> PosixFileOpener::open(const std::string& name) {
 }
 
 std::string PosixFileOpener::location(const std::string& name) const {
-  for (const auto& [found_name, path] : found_) {
-    if (found_name == name) return path;
+  std::string path = joined(folder_, name);
+  for (const auto& [found_name, found_path] : found_) {
+    if (found_name == name) path = found_path;
   }
-  return joined(folder_, name);
+  // The current folder by its name, which a message can show.
+  if (folder_.empty() && !path.starts_with('/')) {
+    std::error_code failed;
+    const std::filesystem::path current = std::filesystem::current_path(failed);
+    if (!failed) path = joined(current.string(), path);
+  }
+  return path;
 }
 
 int file_error_number(int errno_value) {

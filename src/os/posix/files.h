@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/keys.h"
 #include "support/input_files.h"
 
 namespace vist {
@@ -14,8 +15,8 @@ namespace vist {
 class SignalWatch;
 
 // Opens regular files only, read only. Anything else under a table file's
-// name (a folder, a FIFO, a device, also behind a symbolic link) raises 75
-// without being opened or waited on.
+// name (a folder, a FIFO, a device, also behind a symbolic link, or a loop
+// of symbolic links) raises 75 without being opened or waited on.
 //
 // Names are looked up in the tables folder given at construction, or in the
 // current folder when it is "". A missing folder raises 76 (path not found)
@@ -25,19 +26,25 @@ class SignalWatch;
 // copied from old PCs often are); of several, the first in byte order.
 //
 // Signals (when given) are acted upon after every block read, so that a
-// huge file does not keep them waiting.
+// huge file does not keep them waiting, or a file that another program
+// keeps appending to, which never ends; so is a break of `keys` (when
+// given), as before every text: it ends the run (UserBreak) with the screen
+// as the next text would find it, since a read writes nothing.
 class PosixFileOpener : public FileOpener {
  public:
-  explicit PosixFileOpener(std::string tables_folder = {}, SignalWatch* signals = nullptr)
-      : folder_(std::move(tables_folder)), signals_(signals) {}
+  explicit PosixFileOpener(std::string tables_folder = {}, SignalWatch* signals = nullptr,
+                           KeySource* keys = nullptr)
+      : folder_(std::move(tables_folder)), signals_(signals), keys_(keys) {}
 
   std::unique_ptr<InputStream> open(const std::string& name) override;
-  // The folder joined to the name, in the letter case it was found in.
+  // The folder joined to the name, in the letter case it was found in; the
+  // current folder by its absolute name.
   std::string location(const std::string& name) const override;
 
  private:
   std::string folder_;
   SignalWatch* signals_;
+  KeySource* keys_;
   // Names found in other letter case: the name and the path opened instead.
   std::vector<std::pair<std::string, std::string>> found_;
 };

@@ -6,13 +6,13 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +20,7 @@
 #include "console/colours.h"
 #include "console/screen.h"
 #include "driver/program.h"
+#include "frontend/explanation.h"
 #include "frontend/run_end.h"
 #include "os/posix/fd_write.h"
 #include "os/posix/files.h"
@@ -42,6 +43,21 @@ void hold_closed_standard_descriptors() {
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0 && null != fd) ::close(null);
   }
+}
+
+// The demo tables as installed beside this binary (the install puts them
+// in share/doc/vist/examples of the prefix whose bin/ holds it), when that
+// folder is there; "" otherwise, as for a binary in its build folder.
+std::string installed_demo_tables() {
+#ifdef VIST_DEMO_TABLES_FROM_BINARY
+  std::error_code failed;
+  const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return {};
+  const std::filesystem::path demo =
+      (binary.parent_path() / VIST_DEMO_TABLES_FROM_BINARY).lexically_normal();
+  if (std::filesystem::is_directory(demo, failed)) return demo.string();
+#endif
+  return {};
 }
 
 bool set_and_not_empty(const char* name) {
@@ -77,8 +93,7 @@ Display choose_display(bool keys_from_terminal, bool screen_to_terminal, bool du
 
 struct Ending {
   bool ran = false;          // false: Ctrl+C while waiting for a larger terminal
-  bool ended = false;        // false: the run failed in a way of its own (no memory)
-  RunOutcome outcome;
+  RunResult result;
   int display_error = 0;     // errno of a failed write to the terminal
 };
 
@@ -110,15 +125,14 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
                             static_cast<std::uint8_t>(colour::light_cyan)};
     display.emplace(where.fd, screen, *glyphs, signals, style);
     signals.add(*display);
+    // Keys typed while the terminal is too small stay for the answers, as
+    // keys typed ahead always do.
     bool waited = false;
     if (!display->start(waited)) {
       display->finish(false);
       ending.display_error = display->failed() ? display->error() : 0;
       return ending;
     }
-    // Keys pressed while the terminal was too small were not meant as
-    // answers; keys typed ahead of a plain start are.
-    if (waited && keys_from_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
   }
 
   std::function<void()> before_wait;
@@ -130,21 +144,16 @@ Ending run_with(const Display& where, bool keys_from_terminal, const std::string
   else
     keys = std::make_unique<PipeKeys>(STDIN_FILENO, &signals, before_wait);
 
-  PosixFileOpener files(tables, &signals);
+  PosixFileOpener files(tables, &signals, keys.get());
   ending.ran = true;
-  try {
-    ending.outcome = vist::run(screen, *keys, files);
-    ending.ended = true;
-  } catch (...) {
-    // run() ends every run of the program itself; anything else (memory
-    // running out) still leaves the screen as it stands.
-  }
+  ending.result = guarded_run(screen, [&] { return vist::run(screen, *keys, files); });
 
   if (display) {
     // A finished report, or an error line, is shown in full; after a
-    // break nobody waits for a larger terminal.
-    const RunEnd how = ending.outcome.how;
-    display->finish(how == RunEnd::normal || how == RunEnd::runtime_error);
+    // break, or a fault of the program, nobody waits for a larger terminal.
+    const RunOutcome* outcome = ending.result.outcome ? &*ending.result.outcome : nullptr;
+    display->finish(outcome != nullptr &&
+                    (outcome->how == RunEnd::normal || outcome->how == RunEnd::runtime_error));
     if (display->failed()) ending.display_error = display->error();
     signals.remove(*display);
   }
@@ -187,8 +196,13 @@ int run(const Options& options) {
     status = 1;
   }
   if (!ending.ran) return status;
-  status |= end_of_run(options, ending.ended ? &ending.outcome : nullptr, screen, where.on_stdout);
-  return status;
+  const int end_status = end_of_run(options, ending.result, screen, where.on_stdout);
+  if (!ending.result.outcome) return end_status;  // a fault of the program itself
+  // A first run, in a folder without tables: where they are looked for, and
+  // where the demo tables are; nothing else is read in their place.
+  if (tables.empty())
+    write_error(missing_tables_hint(*ending.result.outcome, installed_demo_tables()));
+  return status | end_status;
 }
 
 }  // namespace vist::front_end

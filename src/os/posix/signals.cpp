@@ -1,12 +1,16 @@
 #include "os/posix/signals.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <ctime>
+#include <iterator>
 
 namespace vist {
 namespace {
@@ -19,11 +23,82 @@ volatile std::sig_atomic_t got_resize = 0;
 volatile std::sig_atomic_t got_terminate = 0;  // the first fatal signal's number
 volatile std::sig_atomic_t got_any = 0;        // any of them: the one flag a look reads
 
-// The signals whose default action ends the process and that can be caught
-// without a fault behind them.
-constexpr int fatal[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+// The signals whose default action ends the process and that can come
+// without a fault behind them; the real-time signals are added at start-up
+// (their range is the C library's to say).
+constexpr int fatal_fixed[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
+#ifdef SIGSTKFLT
+                               SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                               SIGPWR,
+#endif
+                               SIGIO};
 constexpr int others[] = {SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+// Those that a fault of the program raises (or anyone may send as if).
+constexpr int crashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+std::vector<int> fatal_signals() {
+  std::vector<int> list(std::begin(fatal_fixed), std::end(fatal_fixed));
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) list.push_back(s);
+  return list;
+}
+
+// The crash handler's stack: enough for a handler built with sanitizers.
+std::size_t crash_stack_size() {
+  constexpr std::size_t at_least = std::size_t{64} * 1024;
+  return std::max(at_least, static_cast<std::size_t>(MINSIGSTKSZ));
+}
+
+// What the crash handler does, as crash_care records it. A writer marks
+// an entry unused (-1) before it changes the rest, and the fences keep the
+// compiler from moving the stores across: a handler coming in between
+// sees an entry either whole or unused.
+struct CrashRecord {
+  volatile std::sig_atomic_t settings_fd = -1;
+  termios settings{};
+  volatile std::sig_atomic_t display_fd = -1;
+  volatile std::sig_atomic_t display_flags = -1;
+  const char* volatile words = nullptr;
+  volatile std::size_t words_size = 0;
+};
+CrashRecord crash_record;
+
+extern "C" void on_crash(int signal_number) {
+  const int saved_errno = errno;
+  const int settings_fd = crash_record.settings_fd;
+  if (settings_fd >= 0) tcsetattr(settings_fd, TCSANOW, &crash_record.settings);
+  const int display_fd = crash_record.display_fd;
+  if (display_fd >= 0) {
+    // Never blocking: a terminal that takes no output must not keep the
+    // process from ending.
+    const int flags = crash_record.display_flags;
+    if (flags >= 0) fcntl(display_fd, F_SETFL, flags | O_NONBLOCK);
+    const char* words = crash_record.words;
+    std::size_t left = crash_record.words_size;
+    while (left > 0) {
+      const ssize_t n = write(display_fd, words, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      words += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    if (flags >= 0) fcntl(display_fd, F_SETFL, flags);
+  }
+  // The default action by the same signal, at once; a fault that comes
+  // back when the handler returns would end the process the same way.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal_number);
+  errno = saved_errno;
+}
 
 extern "C" void on_signal(int signal_number) {
   got_any = 1;
@@ -45,7 +120,7 @@ bool take(volatile std::sig_atomic_t& flag) {
   return true;
 }
 
-sigset_t watched_set() {
+sigset_t watched_set(const std::vector<int>& fatal) {
   sigset_t set;
   sigemptyset(&set);
   for (int s : fatal) sigaddset(&set, s);
@@ -79,7 +154,35 @@ void set_default(int signal_number, struct sigaction* previous) {
 
 }  // namespace
 
-SignalWatch::SignalWatch() : watched_(watched_set()) {
+namespace crash_care {
+
+void restore_settings(int fd, const termios& settings) {
+  crash_record.settings_fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crash_record.settings = settings;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crash_record.settings_fd = fd;
+}
+
+void no_settings() { crash_record.settings_fd = -1; }
+
+void reset_display(int fd, int flags, std::string_view words) {
+  crash_record.display_fd = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crash_record.display_flags = flags;
+  crash_record.words = words.data();
+  crash_record.words_size = words.size();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crash_record.display_fd = fd;
+}
+
+void no_display() { crash_record.display_fd = -1; }
+
+}  // namespace crash_care
+
+SignalWatch::SignalWatch() {
+  const std::vector<int> fatal = fatal_signals();
+  watched_ = watched_set(fatal);
   got_any = 0;
   got_interrupt = 0;
   got_suspend = 0;
@@ -87,21 +190,34 @@ SignalWatch::SignalWatch() : watched_(watched_set()) {
   got_resize = 0;
   got_terminate = 0;
   sigprocmask(SIG_SETMASK, nullptr, &old_mask_);
-  const auto install = [this](int s) {
+  const auto install = [this](int s, void (*handler)(int), int flags, const sigset_t& mask) {
     Saved saved{s, {}};
     sigaction(s, nullptr, &saved.action);
     // A signal ignored by whoever started us (a background job's SIGINT,
     // nohup's SIGHUP, a SIGPIPE turned into EPIPE) stays ignored.
     if (saved.action.sa_handler == SIG_IGN && s != SIGCONT && s != SIGWINCH) return;
     struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_handler = handler;
+    action.sa_mask = mask;
+    action.sa_flags = flags;
     sigaction(s, &action, nullptr);
     saved_.push_back(saved);
   };
-  for (int s : others) install(s);
-  for (int s : fatal) install(s);
+  sigset_t none;
+  sigemptyset(&none);
+  for (int s : others) install(s, on_signal, SA_RESTART, none);
+  for (int s : fatal) install(s, on_signal, SA_RESTART, none);
+
+  const std::size_t size = crash_stack_size();
+  crash_stack_ = std::make_unique<char[]>(size);
+  stack_t stack{};
+  stack.ss_sp = crash_stack_.get();
+  stack.ss_size = size;
+  sigaltstack(&stack, &old_stack_);
+  sigset_t all;
+  sigfillset(&all);
+  for (int s : crashes) install(s, on_crash, static_cast<int>(SA_ONSTACK | SA_RESETHAND), all);
+
   // Every watched signal comes through outside the waits.
   sigprocmask(SIG_UNBLOCK, &watched_, nullptr);
   sigprocmask(SIG_SETMASK, nullptr, &sleep_mask_);
@@ -117,6 +233,10 @@ SignalWatch::~SignalWatch() {
 void SignalWatch::restore_actions() {
   for (const Saved& saved : saved_) sigaction(saved.signal_number, &saved.action, nullptr);
   saved_.clear();
+  if (crash_stack_) {
+    sigaltstack(&old_stack_, nullptr);
+    crash_stack_.reset();
+  }
 }
 
 void SignalWatch::add(TerminalClaim& claim) { claims_.push_back(&claim); }
@@ -137,8 +257,8 @@ SignalWatch::Wait SignalWatch::wait_readable(int fd, int timeout_ms) {
   return wait_for(fd, POLLIN, timeout_ms, true);
 }
 
-SignalWatch::Wait SignalWatch::wait_writable(int fd, int timeout_ms) {
-  return wait_for(fd, POLLOUT, timeout_ms, false);
+SignalWatch::Wait SignalWatch::wait_writable(int fd, int timeout_ms, bool until_break) {
+  return wait_for(fd, POLLOUT, timeout_ms, until_break);
 }
 
 SignalWatch::Wait SignalWatch::wait_for(int fd, short events, int timeout_ms, bool interruptible) {

@@ -55,7 +55,11 @@ int open_controlling_terminal(int same_as) {
 
 TerminalDisplay::TerminalDisplay(int fd, const Screen& screen, const GlyphTable& glyphs,
                                  SignalWatch& signals, RenderStyle style)
-    : fd_(fd), screen_(screen), signals_(signals), renderer_(glyphs, style) {}
+    : fd_(fd),
+      found_flags_(fcntl(fd, F_GETFL)),
+      screen_(screen),
+      signals_(signals),
+      renderer_(glyphs, style) {}
 
 TerminalDisplay::~TerminalDisplay() { finish(false); }
 
@@ -68,6 +72,7 @@ TerminalSize TerminalDisplay::size() const {
 bool TerminalDisplay::start(bool& waited) {
   shown_size_ = size();
   renderer_.begin(shown_size_, out_);
+  crash_care::reset_display(fd_, found_flags_, ScreenRenderer::blind_reset);
   begun_ = true;
   released_ = false;
   send();
@@ -120,6 +125,8 @@ void TerminalDisplay::flush() {
 
 void TerminalDisplay::finish(bool whole) {
   while (begun_ && !released_) {
+    if (!whole && !last_words_by_)
+      last_words_by_ = Clock::now() + std::chrono::milliseconds(release_timeout_ms);
     refresh();
     if (whole && !wait_while_too_small()) {
       signals_.take_interrupt();
@@ -134,6 +141,7 @@ void TerminalDisplay::finish(bool whole) {
     if (send()) break;
   }
   begun_ = false;
+  crash_care::no_display();
 }
 
 bool TerminalDisplay::send() {
@@ -144,18 +152,47 @@ bool TerminalDisplay::send() {
   const unsigned epoch = epoch_;
   bool overtaken = false;
   sending_ = true;
-  const bool sent = write_all(fd_, pending, [&](int fd) {
-    signals_.wait_writable(fd, -1);
-    overtaken = epoch_ != epoch;
-    return !overtaken;
-  });
+  const bool sent = write_all(
+      fd_, pending,
+      [&](int) {
+        if (!wait_to_write()) return false;
+        overtaken = epoch_ != epoch;
+        return !overtaken;
+      },
+      Writes::never_blocking);
   const int write_errno = errno;
   sending_ = false;
-  if (!sent && !overtaken) {
+  if (!sent && !overtaken && begun_) {
     failed_ = true;
     error_ = write_errno;
   }
   return !overtaken;
+}
+
+bool TerminalDisplay::wait_to_write() {
+  for (;;) {
+    if (!last_words_by_) {
+      if (signals_.wait_writable(fd_, -1, true) != SignalWatch::Wait::interrupt) return true;
+      last_words_by_ = Clock::now() + std::chrono::milliseconds(release_timeout_ms);
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*last_words_by_ - Clock::now()).count();
+    if (left > 0 && signals_.wait_writable(fd_, static_cast<int>(left)) == SignalWatch::Wait::ready)
+      return true;
+    if (!begun_ || released_) return false;  // given back meanwhile
+    if (Clock::now() >= *last_words_by_) {
+      give_up();
+      return false;
+    }
+  }
+}
+
+void TerminalDisplay::give_up() {
+  // One try at the reset, for a terminal that takes a little after all.
+  const std::string_view reset = ScreenRenderer::blind_reset;
+  (void)write_without_blocking(fd_, reset.data(), reset.size());
+  begun_ = false;
+  crash_care::no_display();
 }
 
 void TerminalDisplay::release() {
@@ -175,7 +212,7 @@ void TerminalDisplay::release() {
     renderer_.render(screen_, out);
     renderer_.end(screen_, out);
   }
-  if (!failed_) write_within(fd_, out, release_timeout_ms);
+  if (!failed_) write_within(fd_, out, release_timeout_ms, Writes::never_blocking);
   released_ = true;
 }
 

@@ -4,11 +4,21 @@
 // resize or a resume, and the terminal handed back at the end.
 //
 // Output never blocks the process: the display writes through a descriptor
-// of its own, non-blocking, and waits for the terminal to take more inside
-// SignalWatch, so that signals are acted upon meanwhile. An output that a
-// suspension or a redraw overtakes is dropped, never finished late.
+// of its own, non-blocking (or, when the terminal cannot be opened by name,
+// through standard output, each write made non-blocking for itself), and
+// waits for the terminal to take more inside SignalWatch, so that signals
+// are acted upon meanwhile. An output that a suspension or a redraw
+// overtakes is dropped, never finished late.
+//
+// Output waits for the terminal as long as it takes, but not after a
+// break: from the moment a Ctrl+C is seen while output waits, or the run
+// has ended by one, what is still to be written gets the time of the last
+// words before a fatal signal, and a terminal that takes none of it in that
+// time (stopped by flow control, or by another program) is given up.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "console/screen.h"
@@ -50,7 +60,8 @@ class TerminalDisplay : public TerminalClaim {
   // The last changes, then the terminal handed back with the screen left
   // standing (see ScreenRenderer::end). With `whole`, a terminal too small
   // is waited for first, so that the final screen is shown in full;
-  // Ctrl+C gives that up and leaves the message.
+  // Ctrl+C gives that up and leaves the message. Without it (the run ended
+  // by a break), this is the last words, bounded in time.
   void finish(bool whole);
 
   void release() override;   // before a suspension or a fatal signal
@@ -71,8 +82,15 @@ class TerminalDisplay : public TerminalClaim {
   bool wait_while_too_small();
   // Writes out_; false when a release or redraw overtook it.
   bool send();
+  // Waits until the terminal takes more output; false when it is given up.
+  bool wait_to_write();
+  // The terminal taking nothing after a break: nothing more is written.
+  void give_up();
+
+  using Clock = std::chrono::steady_clock;
 
   int fd_;
+  int found_flags_;                // the descriptor's flags as found (F_GETFL)
   const Screen& screen_;
   SignalWatch& signals_;
   ScreenRenderer renderer_;
@@ -84,6 +102,7 @@ class TerminalDisplay : public TerminalClaim {
   bool redraw_ = false;            // everything is to be drawn again
   bool sending_ = false;
   unsigned epoch_ = 0;             // changes when an output in progress goes out of date
+  std::optional<Clock::time_point> last_words_by_;  // after a break: output ends by then
   bool failed_ = false;
   int error_ = 0;
 };

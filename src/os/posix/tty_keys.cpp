@@ -21,12 +21,16 @@ termios raw_settings(termios t) {
 RawInput::RawInput(int fd) : fd_(fd) {
   if (tcgetattr(fd_, &saved_) != 0) return;
   saved_ok_ = true;
+  crash_care::restore_settings(fd_, saved_);
   const cc_t erase = saved_.c_cc[VERASE];
   erase_ = erase == _POSIX_VDISABLE ? 0 : static_cast<std::uint8_t>(erase);
   reclaim();
 }
 
-RawInput::~RawInput() { release(); }
+RawInput::~RawInput() {
+  release();
+  if (saved_ok_) crash_care::no_settings();
+}
 
 void RawInput::release() {
   // TCSANOW: the output settings are never changed, so there is nothing to

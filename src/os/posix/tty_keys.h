@@ -16,8 +16,8 @@ namespace vist {
 // as its bytes. Ctrl+C and Ctrl+Z stay signals (SIGINT, SIGTSTP), so that a
 // break is recorded the moment it is typed, even ahead of other keys;
 // Ctrl+\ and flow control (Ctrl+S, Ctrl+Q) become ordinary, ignored keys.
-// The settings found at the start come back when it ends, on suspension and
-// before a fatal signal.
+// The settings found at the start come back when it ends, on suspension,
+// before a fatal signal and after a crash.
 class RawInput final : public TerminalClaim {
  public:
   explicit RawInput(int fd);

@@ -6,6 +6,7 @@
 #include "frontend/explanation.h"
 #include "frontend/glyphs.h"
 #include "frontend/key_queue.h"
+#include "frontend/run_end.h"
 #include "frontend/run_json.h"
 #include "frontend/screen_dump.h"
 #include "frontend/screen_renderer.h"
@@ -55,11 +56,14 @@ class TypedKeys : public KeySource {
   KeyQueue queue_;
 };
 
-void tell_page(const RunOutcome& outcome) {
-  const std::string explanation = explain_outcome(outcome);
-  const std::string record = run_json(outcome);
-  vist_page_run_ended(run_end_name(outcome.how), explanation.data(),
-                      static_cast<int>(explanation.size()), record.data(),
+// The end of a run to the page; after an internal error, its words and no
+// figures.
+void tell_page(const RunResult& result) {
+  const std::string explanation =
+      result.outcome ? explain_outcome(*result.outcome) : internal_error_words(result);
+  const std::string record = result.outcome ? run_json(*result.outcome) : std::string();
+  vist_page_run_ended(result.outcome ? run_end_name(result.outcome->how) : "internal_error",
+                      explanation.data(), static_cast<int>(explanation.size()), record.data(),
                       static_cast<int>(record.size()));
 }
 
@@ -86,33 +90,22 @@ RunOutcome page_run() {
   PageScreen shown(screen);
   PageKeys keys([&shown](int answers) { shown.show(answers); });
   PageFileOpener files;
-  RunOutcome outcome;
-  try {
-    outcome = run(screen, keys, files);
-  } catch (...) {
-    // run() ends every run itself; anything else (memory running out)
-    // still leaves the screen as it stands.
-  }
+  const RunResult result = guarded_run(screen, [&] { return run(screen, keys, files); });
   // A break abandons the answer being typed with the cursor still shown;
   // over, the run leaves no blinking cursor behind, however it ended.
   screen.hide_cursor();
   shown.show(keys.enters());
-  tell_page(outcome);
-  return outcome;
+  tell_page(result);
+  return result.outcome.value_or(RunOutcome{});
 }
 
 RunOutcome page_answer(const char* typed, int length) {
   Screen screen;
   TypedKeys keys(typed, length);
   PageFileOpener files;
-  RunOutcome outcome;
-  try {
-    outcome = run(screen, keys, files);
-  } catch (...) {
-    // As in page_run: the figures taken so far are all there is.
-  }
-  tell_page(outcome);
-  return outcome;
+  const RunResult result = guarded_run(screen, [&] { return run(screen, keys, files); });
+  tell_page(result);
+  return result.outcome.value_or(RunOutcome{});
 }
 
 }  // namespace vist

@@ -21,7 +21,8 @@ RunOutcome page_answer(const char* typed, int length);
 // the text the pipe front end prints, without its last line feed.
 std::string page_text(const Screen& screen);
 
-// "normal", "user_break", "input_ended" or "runtime_error".
+// "normal", "user_break", "input_ended" or "runtime_error"; the page is
+// told "internal_error" for a fault of the program itself.
 const char* run_end_name(RunEnd how);
 
 }  // namespace vist

@@ -110,15 +110,7 @@ int run(const Options& options) {
   // The tables folder: --tables, else VIST_TABLES, else the current folder.
   const std::string tables = tables_folder(options, std::getenv("VIST_TABLES"));
   windows::WindowsFileOpener files(tables.empty() ? std::nullopt : std::optional(tables));
-  RunOutcome outcome;
-  bool ended = false;
-  try {
-    outcome = vist::run(screen, *keys, files);
-    ended = true;
-  } catch (...) {
-    // run() ends every run of the program itself; anything else (memory
-    // running out) still leaves the screen as it stands.
-  }
+  const RunResult result = guarded_run(screen, [&] { return vist::run(screen, *keys, files); });
 
   if (display) display->finish();
   if (keys_from_console && screen_to_console && windows::console_closes_with_process())
@@ -127,7 +119,7 @@ int run(const Options& options) {
   input_mode.reset();
   keys.reset();
 
-  return end_of_run(options, ended ? &outcome : nullptr, screen, screen_to_console);
+  return end_of_run(options, result, screen, screen_to_console);
 }
 
 }  // namespace vist::front_end

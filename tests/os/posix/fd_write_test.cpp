@@ -84,5 +84,21 @@ TEST(WriteAll, AWaitThatGivesUpEndsTheWrite) {
   EXPECT_EQ(errno, EAGAIN);
 }
 
+// The standard output a shell shares with us may be blocking: the wait
+// still bounds the write, and the descriptor is left as it was found.
+TEST(WriteAll, ABlockingDescriptorIsWrittenWithoutBlocking) {
+  FullPipe pipe;
+  const int flags = fcntl(pipe.fds[1], F_GETFL);
+  ASSERT_EQ(fcntl(pipe.fds[1], F_SETFL, flags & ~O_NONBLOCK), 0);
+  EXPECT_FALSE(write_within(pipe.fds[1], "x", 20, Writes::never_blocking));
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(fcntl(pipe.fds[1], F_GETFL) & O_NONBLOCK, 0);
+
+  char buffer[4096];
+  ASSERT_GT(read(pipe.fds[0], buffer, sizeof buffer), 0);
+  EXPECT_EQ(write_without_blocking(pipe.fds[1], "y", 1), 1);
+  EXPECT_EQ(fcntl(pipe.fds[1], F_GETFL) & O_NONBLOCK, 0);
+}
+
 }  // namespace
 }  // namespace vist

@@ -1,5 +1,6 @@
 #include "os/posix/files.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/posix/signals.h"
@@ -122,6 +124,12 @@ TEST_F(PosixFilesTest, RefusesWhatIsNotARegularFile) {
   ::alarm(0);
   EXPECT_EQ(open_error(path("dir")), error::path_file_access_error);
   EXPECT_EQ(open_error("/dev/null"), error::path_file_access_error);
+  // A loop of symbolic links is there, and not a regular file.
+  std::filesystem::create_symlink("loop", path("loop"));
+  std::filesystem::create_symlink("ping", path("pong"));
+  std::filesystem::create_symlink("pong", path("ping"));
+  EXPECT_EQ(open_error(path("loop")), error::path_file_access_error);
+  EXPECT_EQ(open_error(path("ping")), error::path_file_access_error);
 }
 
 TEST_F(PosixFilesTest, TablesFromAFolder) {
@@ -133,12 +141,15 @@ TEST_F(PosixFilesTest, TablesFromAFolder) {
     EXPECT_EQ(content(opener, "3S4.DAT"), "from the folder");
     EXPECT_EQ(opener.location("3S4.DAT"), path("tables/3S4.DAT"));
   }
-  EXPECT_EQ(opener_.location("3S4.DAT"), "3S4.DAT");  // no folder: the current one
+  // No folder: the current one, named as a message can show it.
+  EXPECT_EQ(opener_.location("3S4.DAT"), (std::filesystem::current_path() / "3S4.DAT").string());
 }
 
 TEST_F(PosixFilesTest, AMissingTablesFolderIsAPathNotFound) {
   write("plain", "1");
-  for (const std::string& folder : {path("no-such-folder"), path("plain"), path("no/such/folder")}) {
+  std::filesystem::create_symlink("loop", path("loop"));
+  for (const std::string& folder :
+       {path("no-such-folder"), path("plain"), path("no/such/folder"), path("loop")}) {
     PosixFileOpener opener(folder);
     EXPECT_EQ(open_error(opener, "3S4.DAT"), error::path_not_found) << folder;
     EXPECT_EQ(opener.location("3S4.DAT"), folder + "/3S4.DAT");
@@ -192,6 +203,8 @@ TEST_F(PosixFilesTest, AnotherCaseIsStillOnlyARegularFile) {
   EXPECT_EQ(open_error(path("3R3.DAT")), error::path_file_access_error);
   ::alarm(0);
   EXPECT_EQ(open_error(path("3SN3.DAT")), error::path_file_access_error);
+  std::filesystem::create_symlink("3s3.dat", path("3s3.dat"));
+  EXPECT_EQ(open_error(path("3S3.DAT")), error::path_file_access_error);
 }
 
 TEST_F(PosixFilesTest, TheCurrentFolderInOtherCaseThroughInputFiles) {
@@ -200,15 +213,36 @@ TEST_F(PosixFilesTest, TheCurrentFolderInOtherCaseThroughInputFiles) {
   InputFiles files(opener_);
   files.open_input_file(5, "3SN4.DAT", 128);
   EXPECT_EQ(files.read_file_number(5), 7);
-  EXPECT_EQ(opener_.location("3SN4.DAT"), "3sn4.dat");
+  EXPECT_EQ(opener_.location("3SN4.DAT"), (std::filesystem::current_path() / "3sn4.dat").string());
   files.close_file(5);
 }
 
+// Root reads every file, so as root the check runs in a child that has
+// given up root for nobody; the folder lets anyone through, so only the
+// file's own permissions refuse.
 TEST_F(PosixFilesTest, UnreadableFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   write("locked", "1");
   std::filesystem::permissions(path("locked"), std::filesystem::perms::none);
-  EXPECT_EQ(open_error(path("locked")), error::path_file_access_error);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(open_error(path("locked")), error::path_file_access_error);
+    return;
+  }
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_exec);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) _exit(255);
+    PosixFileOpener opener;
+    _exit(open_error(opener, path("locked")));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "root here cannot give up root (no CAP_SETUID)";
+  EXPECT_EQ(WEXITSTATUS(status), error::path_file_access_error);
 }
 
 // A huge table file must not keep a signal waiting until it is read to
@@ -230,6 +264,27 @@ TEST_F(PosixFilesTest, SignalsAreActedUponAfterEveryBlockRead) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// A break looked at as before every text: a read of a file that never
+// ends (another program keeps appending to it) cannot keep the run going.
+TEST_F(PosixFilesTest, ABreakEndsTheReadOfATableBetweenBlocks) {
+  struct BreakKeys : KeySource {
+    Key wait_key() override { return Key{KeyKind::end_of_input, 0}; }
+    bool take_break() override { return std::exchange(pending, false); }
+    void discard_keys() override { discarded = true; }
+    bool pending = false;
+    bool discarded = false;
+  } keys;
+  write("3S4.DAT", std::string(4096, ' '));
+  const InDirectory in_directory(dir_);
+  PosixFileOpener opener({}, nullptr, &keys);
+  InputFiles files(opener);
+  files.open_input_file(1, "3S4.DAT", 128);
+  keys.pending = true;
+  EXPECT_THROW(files.read_file_number(1), UserBreak);
+  EXPECT_TRUE(keys.discarded);  // the keys typed ahead go, as at any break
+  files.close_all_files();
 }
 
 }  // namespace

@@ -3,15 +3,28 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace vist {
 namespace {
+
+// Whether the process sleeps (in a wait: nothing else here does).
+bool asleep(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto end_of_name = line.rfind(')');
+  return end_of_name != std::string::npos && line.compare(end_of_name, 3, ") S") == 0;
+}
 
 struct CountingClaim : TerminalClaim {
   void release() override { log += 'r'; }
@@ -42,7 +55,7 @@ TEST(SignalWatch, ASigintBetweenWaitsIsSeenByTheNextCheck) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    usleep(50 * 1000);
+    while (!asleep(parent)) usleep(1000);
     kill(parent, SIGINT);
     _exit(0);
   }
@@ -94,18 +107,20 @@ TEST(SignalWatch, PutsTheEarlierHandlersBack) {
   EXPECT_FALSE(sigismember(&mask, SIGINT));
 }
 
-// Runs `body` in a child with a SignalWatch and a claim that reports its
-// release on a pipe; returns the child's wait status and whether the claim
-// was released.
+// Runs `body` in a child with a claim that reports its release on a pipe,
+// and a second pipe for the body to write to (`words`); returns the child's
+// wait status, whether the claim was released, and what reached `words`.
 struct ChildEnd {
   int status = 0;
   bool released = false;
+  std::string written;
 };
 
 template <class Body>
 ChildEnd in_child(Body body) {
   int fds[2];
-  if (pipe(fds) != 0) return {};
+  int words[2];
+  if (pipe(fds) != 0 || pipe(words) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
     const rlimit no_core{0, 0};
@@ -116,15 +131,21 @@ ChildEnd in_child(Body body) {
       void reclaim() override {}
       int fd_;
     } reporter(fds[1]);
-    body(reporter);
+    body(reporter, words[1]);
     _exit(0);
   }
   close(fds[1]);
+  close(words[1]);
   ChildEnd end;
   waitpid(child, &end.status, 0);
   char c = 0;
   end.released = read(fds[0], &c, 1) == 1;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(words[0], buffer, sizeof buffer)) > 0)
+    end.written.append(buffer, static_cast<std::size_t>(n));
   close(fds[0]);
+  close(words[0]);
   return end;
 }
 
@@ -132,10 +153,12 @@ ChildEnd in_child(Body body) {
 // after every claim has given the terminal back: at the next look, inside
 // a wait or out of it.
 TEST(SignalWatch, EveryFatalSignalReleasesTheClaimsFirst) {
-  for (int fatal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                    SIGXCPU, SIGXFSZ, SIGPIPE}) {
+  std::vector<int> fatal_signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                    SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGSTKFLT, SIGIO,   SIGPWR};
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) fatal_signals.push_back(s);
+  for (int fatal : fatal_signals) {
     for (bool in_wait : {false, true}) {
-      const ChildEnd end = in_child([&](TerminalClaim& claim) {
+      const ChildEnd end = in_child([&](TerminalClaim& claim, int) {
         SignalWatch signals;
         signals.add(claim);
         raise(fatal);  // recorded only
@@ -150,8 +173,62 @@ TEST(SignalWatch, EveryFatalSignalReleasesTheClaimsFirst) {
   }
 }
 
+// A crash: nothing of the program is asked, claims included; the handler,
+// on a stack of its own, puts back the recorded input settings and writes
+// the recorded words, and the process ends by the signal itself. A stack
+// that has overflowed is the case that needs the handler's own stack.
+int deeper(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;  // never: the recursion only ends by the fault
+  return deeper(depth + 1) + frame[0];
+}
+
+TEST(SignalWatch, ACrashRestoresTheRecordedTerminalAndEndsByItsSignal) {
+  const struct {
+    const char* what;
+    int signal_number;
+    void (*crash)();
+  } cases[] = {
+      {"SIGSEGV sent", SIGSEGV, [] { raise(SIGSEGV); }},
+      {"SIGBUS sent", SIGBUS, [] { raise(SIGBUS); }},
+      {"abort", SIGABRT, [] { std::abort(); }},
+      {"a stack overflow", SIGSEGV, [] { deeper(1); }},
+  };
+  for (const auto& c : cases) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int input = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(input, 0);
+    termios found{};
+    ASSERT_EQ(tcgetattr(input, &found), 0);
+    const ChildEnd end = in_child([&](TerminalClaim& claim, int words) {
+      SignalWatch signals;
+      signals.add(claim);
+      termios raw = found;
+      cfmakeraw(&raw);
+      tcsetattr(input, TCSANOW, &raw);
+      crash_care::restore_settings(input, found);
+      crash_care::reset_display(words, fcntl(words, F_GETFL), "the last words");
+      c.crash();
+    });
+    termios after{};
+    ASSERT_EQ(tcgetattr(input, &after), 0);
+    close(input);
+    close(terminal);
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << c.what << " " << end.status;
+    EXPECT_EQ(WTERMSIG(end.status), c.signal_number) << c.what;
+    EXPECT_FALSE(end.released) << c.what;  // the claim was not asked
+    EXPECT_EQ(end.written, "the last words") << c.what;
+    EXPECT_EQ(after.c_lflag, found.c_lflag) << c.what;
+    EXPECT_EQ(after.c_iflag, found.c_iflag) << c.what;
+  }
+}
+
 TEST(SignalWatch, ASignalIgnoredAtTheStartStaysIgnored) {
-  const ChildEnd end = in_child([](TerminalClaim& claim) {
+  const ChildEnd end = in_child([](TerminalClaim& claim, int) {
     std::signal(SIGPIPE, SIG_IGN);
     SignalWatch signals;
     signals.add(claim);
@@ -167,7 +244,7 @@ TEST(SignalWatch, ASignalIgnoredAtTheStartStaysIgnored) {
 
 // One that comes after the last look is not lost when the watch goes.
 TEST(SignalWatch, AFatalSignalNotYetActedUponEndsTheProcessAtTheEnd) {
-  const ChildEnd end = in_child([](TerminalClaim&) {
+  const ChildEnd end = in_child([](TerminalClaim&, int) {
     {
       SignalWatch signals;
       raise(SIGTERM);

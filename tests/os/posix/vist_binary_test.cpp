@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "golden/golden_screens.h"
@@ -41,6 +42,8 @@ struct Launch {
   int stdout_fd = -1;              // instead of a pipe read back: this descriptor; -2 closed
   bool ignore_sigpipe = false;
   const char* tables_variable = nullptr;  // VIST_TABLES, unset when null
+  std::string binary = VIST_BINARY;
+  std::vector<std::pair<std::string, std::string>> env;  // more variables
 };
 
 // Starts vist with standard input, output and error on the given
@@ -58,10 +61,11 @@ pid_t spawn(const Launch& launch, int in, int out, int err) {
   if (chdir(launch.dir.c_str()) != 0) _exit(127);
   if (launch.tables_variable != nullptr) setenv("VIST_TABLES", launch.tables_variable, 1);
   else unsetenv("VIST_TABLES");
-  std::vector<char*> argv{const_cast<char*>(VIST_BINARY)};
+  for (const auto& [name, value] : launch.env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv{const_cast<char*>(launch.binary.c_str())};
   for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(VIST_BINARY, argv.data());
+  execv(launch.binary.c_str(), argv.data());
   _exit(127);
 }
 
@@ -203,8 +207,66 @@ TEST(VistOverPipes, AMissingTableFileIsReportedOnTheRowBelowTheAnswers) {
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[2], "");
   EXPECT_EQ(lines[3], "Error 53  at pgm-ctr: 90");
-  // The screen keeps its numbers; standard error has the words.
-  EXPECT_EQ(r.err, "vist: error 53 (file not found: 3S4.DAT) at pgm-ctr: 90\n");
+  // The screen keeps its numbers; standard error has the words: the file,
+  // the folder it was looked for in, and how to name another.
+  EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: " + empty.string() +
+                                "/3S4.DAT) at pgm-ctr: 90\nvist: the table files are looked for in "
+                                "the current folder"))
+      << r.err;
+}
+
+// A vist that is installed says where the demo tables are, when it finds
+// them beside itself as the install puts them; started from its build
+// folder, or told where the tables are, it says nothing of them.
+TEST(VistOverPipes, AFirstRunWithoutTablesSaysWhereTheDemoTablesAre) {
+  if (std::ifstream(VIST_BINARY).get() == '#') GTEST_SKIP() << "vist runs under an emulator here";
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("vist_installed_" + std::to_string(getpid()));
+  const std::filesystem::path demo = root / "share/doc/vist/examples";
+  std::filesystem::create_directories(root / "bin");
+  std::filesystem::create_directories(demo);
+  std::filesystem::create_directories(root / "home");
+  std::filesystem::copy_file(VIST_BINARY, root / "bin/vist");
+  const std::string demo_line = "vist: demo tables are installed in " + demo.string() + "\n";
+  const struct {
+    const char* what;
+    std::string binary;
+    std::vector<std::string> args;
+    bool hint, demo;
+  } cases[] = {
+      {"installed", (root / "bin/vist").string(), {}, true, true},
+      {"in its build folder", VIST_BINARY, {}, true, false},
+      {"given a folder", (root / "bin/vist").string(), {"--tables", (root / "home").string()}, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.input = "0.3 0.2 0\n1 9\n";
+    launch.dir = (root / "home").string();
+    launch.binary = c.binary;
+    launch.args = c.args;
+    const Result r = run_vist(launch);
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_TRUE(r.err.starts_with("vist: error 53 (file not found: " + (root / "home/3S4.DAT").string() +
+                                  ") at pgm-ctr: 90\n"))
+        << r.err;
+    EXPECT_EQ(r.err.find("--tables DIR") != std::string::npos, c.hint) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err.ends_with(demo_line), c.demo) << c.what << "\n" << r.err;
+  }
+  std::filesystem::remove_all(root);
+}
+
+// Names from outside are written so that they cannot drive the terminal
+// standard error is shown on.
+TEST(VistOverPipes, EscapeBytesOfAFolderOrArgumentAreWrittenAsText) {
+  const char* folder = "tables\x1b[31mRED\x1b]0;title\x07";
+  const Result named = run_vist("0.3 0.2 0\n1 9\n", tables(), {}, folder);
+  EXPECT_EQ(named.err,
+            "vist: error 76 (path not found: tables\\x1b[31mRED\\x1b]0;title\\x07/3S4.DAT) at "
+            "pgm-ctr: 90\n");
+  const Result argument = run_vist("", tables(), {"\x9b\xc2\x9b" "2J"});
+  EXPECT_TRUE(argument.err.starts_with("vist: unexpected argument '\\x9b\\xc2\\x9b2J'\n"))
+      << argument.err;
 }
 
 TEST(VistOverPipes, ATableFileThatEndsTooSoonIsNamedOnStandardError) {
@@ -216,7 +278,8 @@ TEST(VistOverPipes, ATableFileThatEndsTooSoonIsNamedOnStandardError) {
   const Result r = run_vist("0.3 0.2 0\n2 9\n", dir.string());
   std::filesystem::remove_all(dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "vist: error 62 (input past end of file: 3R3.DAT) at pgm-ctr: 130\n");
+  EXPECT_EQ(r.err, "vist: error 62 (input past end of file: " + (dir / "3R3.DAT").string() +
+                       ") at pgm-ctr: 130\n");
 }
 
 // The same bytes give the same screen whether they come in one write,
@@ -332,6 +395,28 @@ TEST(VistOverPipes, AFailedWriteIsSaidAndEndsWithStatusOne) {
   }
 }
 
+// Whether the process has a handler for the signal.
+bool catches(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("SigCgt:")) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (signal_number - 1) & 1) != 0;
+  }
+  return false;
+}
+
+// How many bytes the process has read so far.
+long long bytes_read(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string field;
+  long long count = 0;
+  while (io >> field)
+    if (field == "rchar:" && io >> count) return count;
+  return 0;
+}
+
 // Keys that never run out do not keep a SIGTERM waiting.
 TEST(VistOverPipes, SigtermEndsARunUnderAFloodOfKeys) {
   int in[2];
@@ -348,7 +433,11 @@ TEST(VistOverPipes, SigtermEndsARunUnderAFloodOfKeys) {
   const pid_t child = spawn(Launch{}, in[0], null, null);
   close(in[0]);
   close(null);
-  usleep(200 * 1000);
+  // The run under way, deep in the keys.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!(catches(child, SIGTERM) && bytes_read(child) > 65536) &&
+         std::chrono::steady_clock::now() < limit)
+    usleep(1000);
   kill(child, SIGTERM);
   int status = 0;
   bool ended = false;
@@ -407,6 +496,37 @@ TEST(VistOverPipes, JsonInsteadOfTheScreen) {
   EXPECT_TRUE(r.out.ends_with("  \"end\": {\n    \"how\": \"normal\"\n  }\n}\n")) << r.out;
   EXPECT_EQ(r.out.find("ВВЕДИТЕ"), std::string::npos);
   EXPECT_EQ(r.err, "");
+}
+
+// A fault of the program is never taken for a run that ended: its words
+// on standard error, status 70, nothing on standard output. Memory running
+// out is the system's own error 7, reported as any run-time error is.
+TEST(VistOverPipes, AFaultOfTheProgramIsAnInternalError) {
+  const struct {
+    const char* fault;
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+    const char* out_has;  // null: nothing on standard output
+  } cases[] = {
+      {"logic", {}, 70, "vist: internal error: a table row out of range\n", nullptr},
+      {"logic", {"--json"}, 70, "vist: internal error: a table row out of range\n", nullptr},
+      {"unknown", {}, 70, "vist: internal error: an exception of unknown type\n", nullptr},
+      {"memory", {}, 0, "vist: error 7 (out of memory) at pgm-ctr: 0\n", "\nError 7  at pgm-ctr: 0\n"},
+      {"memory", {"--json"}, 0, "vist: error 7 (out of memory) at pgm-ctr: 0\n", "\"number\": 7,"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.input = "x";
+    launch.binary = VIST_FAULTY_BINARY;
+    launch.args = c.args;
+    launch.env = {{"VIST_FAULT", c.fault}};
+    const Result r = run_vist(launch);
+    EXPECT_EQ(r.status, c.status) << c.fault;
+    EXPECT_EQ(r.err, c.err) << c.fault;
+    if (c.out_has == nullptr) EXPECT_EQ(r.out, "") << c.fault;
+    else EXPECT_NE(r.out.find(c.out_has), std::string::npos) << c.fault << "\n" << r.out;
+  }
 }
 
 TEST(VistOptions, HelpVersionAndUsage) {
