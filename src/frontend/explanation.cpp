@@ -16,15 +16,22 @@ std::string explain_outcome(const RunOutcome& outcome) {
   return text + " at pgm-ctr: " + std::to_string(outcome.error_place);
 }
 
-std::string missing_tables_hint(const RunOutcome& outcome, std::string_view demo_tables) {
+std::string missing_tables_hint(const RunOutcome& outcome, std::string_view demo_tables,
+                                Os os) {
   if (outcome.how != RunEnd::runtime_error || outcome.error_number != error::file_not_found)
     return {};
   std::string text =
-      "vist: the table files are looked for in the current folder; name another\n"
-      "  with --tables DIR, or for every run with 'export VIST_TABLES=DIR' in the\n"
-      "  shell's profile (~/.profile)\n";
+      os == Os::windows
+          ? "vist: the table files are looked for in the current folder; name another\n"
+            "  with --tables FOLDER, or for every run with 'setx VIST_TABLES FOLDER'\n"
+            "  (it counts in windows opened after it)\n"
+          : "vist: the table files are looked for in the current folder; name another\n"
+            "  with --tables DIR, or for every run with 'export VIST_TABLES=DIR' in the\n"
+            "  shell's profile (~/.profile)\n";
   if (!demo_tables.empty())
-    text += "vist: demo tables are installed in " + terminal_safe(demo_tables) + "\n";
+    text += (os == Os::windows ? "vist: the demo tables are beside vist.exe, in "
+                               : "vist: demo tables are installed in ") +
+            terminal_safe(demo_tables) + "\n";
   return text;
 }
 

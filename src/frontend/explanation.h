@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/program.h"
+#include "frontend/options.h"
 
 namespace vist {
 
@@ -18,9 +19,11 @@ namespace vist {
 std::string explain_outcome(const RunOutcome& outcome);
 
 // After a run that found no table file in the current folder, which is
-// where it looks when no folder is named: how to name one, and where the
-// demo tables are (`demo_tables`, "" when unknown). Lines for standard
-// error; "" for an outcome other than a file not found.
-std::string missing_tables_hint(const RunOutcome& outcome, std::string_view demo_tables);
+// where it looks when no folder is named: how to name one, in the words of
+// the system's shell, and where the demo tables are (`demo_tables`, ""
+// when unknown). Lines for standard error; "" for an outcome other than a
+// file not found.
+std::string missing_tables_hint(const RunOutcome& outcome, std::string_view demo_tables,
+                                Os os = Os::posix);
 
 }  // namespace vist

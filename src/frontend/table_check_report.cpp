@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "frontend/json_writer.h"
+#include "frontend/terminal_safe.h"
 #include "model/tables.h"
 #include "support/errors.h"
 #include "support/float_text.h"
@@ -46,18 +47,15 @@ std::string hex_byte(unsigned byte) {
   return {'\\', 'x', digits[(byte >> 4) & 0xF], digits[byte & 0xF]};
 }
 
-// The length of a UTF-8 sequence that starts `text`, or 0 when none does.
-std::size_t utf8_length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
+// The length of the UTF-8 sequence of a printable character beyond ASCII
+// at the start of `text`, or 0: a C1 control (U+0080 to U+009F) is obeyed
+// by terminals as the C0 ones are.
+std::size_t printable_utf8(std::string_view text) {
+  if (static_cast<unsigned char>(text[0]) < 0x80) return 0;
+  const std::size_t length = utf8_sequence(text);
+  const bool c1 = length == 2 && static_cast<unsigned char>(text[0]) == 0xC2 &&
+                  static_cast<unsigned char>(text[1]) < 0xA0;
+  return c1 ? 0 : length;
 }
 
 // A field between quotes, its controls and stray bytes written \xNN, cut
@@ -78,7 +76,7 @@ std::string quoted(std::string_view text) {
     } else if (byte >= 32 && byte < 127) {
       out += static_cast<char>(byte);
       ++i;
-    } else if (const std::size_t length = byte >= 0x80 ? utf8_length(text.substr(i)) : 0) {
+    } else if (const std::size_t length = printable_utf8(text.substr(i))) {
       out += text.substr(i, length);
       i += length;
     } else {
@@ -320,13 +318,13 @@ std::string table_file_text(const TableFileCheck& file) {
     case TableFileCheck::Found::no:
       out += cat({"  not found",
                   file.open_error == error::path_not_found ? " (no such folder)" : "", ": ",
-                  file.location, "\n"});
+                  terminal_safe(file.location), "\n"});
       return out;
     case TableFileCheck::Found::unreadable:
       out += cat({"  FAULT: found, but it cannot be read: error ", number(file.open_error), " (",
-                  error_meaning(file.open_error), "): ", file.location, "\n"});
+                  error_meaning(file.open_error), "): ", terminal_safe(file.location), "\n"});
       return out;
-    case TableFileCheck::Found::yes: out += cat({"  found: ", file.location, "\n"}); break;
+    case TableFileCheck::Found::yes: out += cat({"  found: ", terminal_safe(file.location), "\n"}); break;
   }
 
   const auto line = [&out](std::initializer_list<std::string_view> parts) {
@@ -372,7 +370,7 @@ std::string table_file_text(const TableFileCheck& file) {
 }
 
 std::string table_check_text(const TablesCheck& check, std::string_view folder) {
-  std::string out = cat({"Table files in ", folder, "\n"});
+  std::string out = cat({"Table files in ", terminal_safe(folder), "\n"});
   int faults = 0;
   for (const TableFileCheck& file : check.files) {
     out += '\n';

@@ -59,6 +59,16 @@ TEST(ExplainOutcome, ATableFileNotFoundInTheCurrentFolderSaysHowToNameAnother) {
     EXPECT_EQ(missing_tables_hint(other, "/usr/share/doc/vist/examples"), "");
 }
 
+TEST(ExplainOutcome, OnWindowsTheHintSpeaksOfItsShellAndTheFolderOfVistExe) {
+  const RunOutcome not_found = ended(RunEnd::runtime_error, 53, 90, "3S4.DAT", "C:\\x\\3S4.DAT");
+  const std::string hint = missing_tables_hint(not_found, "", Os::windows);
+  EXPECT_NE(hint.find("--tables FOLDER"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("setx VIST_TABLES FOLDER"), std::string::npos) << hint;
+  EXPECT_EQ(hint.find("export"), std::string::npos) << hint;
+  EXPECT_EQ(missing_tables_hint(not_found, "C:\\vist", Os::windows),
+            hint + "vist: the demo tables are beside vist.exe, in C:\\vist\n");
+}
+
 TEST(ExplainOutcome, EveryNumberTheProgramRaisesHasAMeaning) {
   for (int number : {5, 6, 7, 11, 14, 27, 51, 53, 54, 55, 57, 62, 64, 67, 70, 71, 72, 74, 75, 76})
     EXPECT_NE(error_meaning(number), "") << number;

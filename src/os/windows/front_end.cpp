@@ -18,6 +18,7 @@
 #include "console/colours.h"
 #include "console/screen.h"
 #include "driver/program.h"
+#include "frontend/explanation.h"
 #include "frontend/run_end.h"
 #include "os/windows/break_watch.h"
 #include "os/windows/console_display.h"
@@ -26,6 +27,7 @@
 #include "os/windows/handle_write.h"
 #include "os/windows/own_console.h"
 #include "os/windows/pipe_keys.h"
+#include "os/windows/utf16.h"
 
 namespace vist::front_end {
 
@@ -41,6 +43,24 @@ bool write_output(std::string_view bytes, std::string& reason) {
 void write_error(std::string_view text) { write_all(GetStdHandle(STD_ERROR_HANDLE), text); }
 
 namespace {
+
+// The folder of vist.exe when the demo tables lie beside it, as the release
+// ZIP has them; "" otherwise.
+std::string demo_tables_beside_program() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+  if (GetFileAttributesW((folder + L"3S4.DAT").c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+  return windows::narrow(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder);
+}
 
 // The console's screen buffer when standard output is redirected but the
 // keys come from the console (`vist > report.txt`): the dialogue is shown
@@ -119,7 +139,12 @@ int run(const Options& options) {
   input_mode.reset();
   keys.reset();
 
-  return end_of_run(options, result, screen, screen_to_console);
+  const int status = end_of_run(options, result, screen, screen_to_console);
+  // A first run in a folder without tables: where they are looked for, and
+  // where the demo tables are; nothing else is read in their place.
+  if (tables.empty() && result.outcome)
+    write_error(missing_tables_hint(*result.outcome, demo_tables_beside_program(), Os::windows));
+  return status;
 }
 
 }  // namespace vist::front_end

@@ -218,6 +218,12 @@ TEST(VistCheck, TheFolderAsForARunAndTheStatusWithoutOneCompleteSystem) {
   const Result no_folder = run_vist({"check", "--tables", folder.string() + "/none"}, elsewhere);
   EXPECT_EQ(no_folder.status, 1);
   EXPECT_NE(no_folder.out.find("  not found (no such folder): "), std::string::npos);
+
+  // A folder's name goes to a terminal: its control bytes are written escaped.
+  const Result escapes = run_vist({"check", "--tables", "/no\x1b[31mred"}, elsewhere);
+  EXPECT_EQ(escapes.status, 1);
+  EXPECT_EQ(escapes.out.find('\x1b'), std::string::npos) << escapes.out;
+  EXPECT_NE(escapes.out.find("Table files in /no\\x1b[31mred\n"), std::string::npos) << escapes.out;
 }
 
 TEST(VistCheck, HelpAndBadUsage) {

@@ -196,8 +196,16 @@ TEST(VistExeOverPipes, AMissingTableFileIsShownAndExplainedWithItsFolder) {
     ASSERT_EQ(lines.size(), 25u) << c.what;
     EXPECT_TRUE(lines[3].starts_with("Error " + c.explanation.substr(6, 2) + "  at pgm-ctr: 90"))
         << lines[3];
-    EXPECT_EQ(screen.err, "vist: " + c.explanation + ": " + c.path + ") at pgm-ctr: 90\n")
-        << c.what;
+    const std::string explained = "vist: " + c.explanation + ": " + c.path + ") at pgm-ctr: 90\n";
+    if (c.args.empty()) {
+      // No folder named: also how to name one, in cmd's words (the vist.exe
+      // under test has no demo tables beside it to point to).
+      EXPECT_TRUE(screen.err.starts_with(explained)) << screen.err;
+      EXPECT_NE(screen.err.find("setx VIST_TABLES FOLDER"), std::string::npos) << screen.err;
+      EXPECT_EQ(screen.err.find("demo tables"), std::string::npos) << screen.err;
+    } else {
+      EXPECT_EQ(screen.err, explained) << c.what;
+    }
     const Result json = run_vist("0.3 0.2 0\n1 9\n", empty.string(), L"--json " + c.args);
     EXPECT_NE(json.out.find("\"path\": \"" + json_escaped(c.path) + "\""), std::string::npos)
         << c.what << "\n" << json.out;
