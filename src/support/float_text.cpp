@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
+#include "support/wide_int.h"
+
 namespace vist {
 
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;  // NOLINT(modernize-use-using)
 
 // A whole number of up to 256 bits, for the singles whose scaled value,
 // bounds and power of ten do not fit 128 bits (the largest need about
@@ -230,7 +230,7 @@ std::string shortest_text(float value) {
   const int r_bits = 26 + std::max(b.e, 0) + 4 * std::max(-b.point, 0);
   const int s_bits = 3 + std::max(-b.e, 0) + 4 * std::max(b.point, 0);
   const int bits_needed = std::max(r_bits, s_bits) + 16;
-  const Digits d = tidy(bits_needed < 128 ? Generation<Uint128>(b).digits() : Generation<Big>(b).digits());
+  const Digits d = tidy(bits_needed < 128 ? Generation<wide::Uint128>(b).digits() : Generation<Big>(b).digits());
   const auto count = static_cast<int>(d.digits.size());
 
   // The two forms' lengths decide which is written.

@@ -69,39 +69,24 @@ bool increment_digits(std::string& digits) {
 
 // --- The fast path: exact digits from a 128-bit integer ------------------
 
-// An unsigned integer of two 64-bit words.
-struct Wide {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  friend constexpr bool operator<(const Wide& a, const Wide& b) {
-    return a.high < b.high || (a.high == b.high && a.low < b.low);
-  }
-};
-
-// a x factor, which must fit in 128 bits.
-constexpr Wide times(const Wide& a, std::uint64_t factor) {
-  const wide::Product low = wide::multiply(a.low, factor);
-  return {a.high * factor + low.high, low.low};
-}
-
-constexpr int bit_width(const Wide& n) {
-  return n.high != 0 ? 64 + static_cast<int>(std::bit_width(n.high))
-                     : static_cast<int>(std::bit_width(n.low));
-}
+// In two words whatever the compiler: each number here is formed, compared
+// and divided once, by its words (wide::divide), and the words measure
+// faster than the compiler's own 128-bit integer.
+using Uint128 = wide::Uint128Portable;
 
 // base^k for k = 0 .. Count - 1, all below 2^128.
 template <std::size_t Count>
-constexpr std::array<Wide, Count> powers_of(std::uint64_t base) {
-  std::array<Wide, Count> powers{};
-  powers[0] = {0, 1};
-  for (std::size_t k = 1; k < Count; ++k) powers[k] = times(powers[k - 1], base);
+constexpr std::array<Uint128, Count> powers_of(std::uint64_t base) {
+  std::array<Uint128, Count> powers{};
+  powers[0] = Uint128(1);
+  for (std::size_t k = 1; k < Count; ++k) powers[k] = powers[k - 1] * base;
   return powers;
 }
 
 constexpr auto kPowersOfFive = powers_of<56>(5);  // 5^55 < 2^128
 constexpr auto kPowersOfTen = powers_of<39>(10);  // 10^38 < 2^128
 
-constexpr std::uint64_t ten_to(int k) { return kPowersOfTen[static_cast<std::size_t>(k)].low; }
+constexpr std::uint64_t ten_to(int k) { return kPowersOfTen[static_cast<std::size_t>(k)].low(); }
 
 // "00", "01", ... "99".
 constexpr auto kDigitPairs = [] {
@@ -114,8 +99,8 @@ constexpr auto kDigitPairs = [] {
 }();
 
 // The number of decimal digits of n > 0: log10(2) is about 1233 / 4096.
-int decimal_length(const Wide& n) {
-  const int guess = bit_width(n) * 1233 >> 12;
+int decimal_length(Uint128 n) {
+  const int guess = n.bit_width() * 1233 >> 12;
   return guess + (n < kPowersOfTen[static_cast<std::size_t>(guess)] ? 0 : 1);
 }
 
@@ -150,7 +135,7 @@ void write_digits(std::uint64_t n, std::size_t count, char* out) {
 
 // A value as exactly n x 10^exponent.
 struct ExactDecimal {
-  Wide n;
+  Uint128 n;
   int exponent = 0;
 };
 
@@ -170,17 +155,15 @@ bool exact_decimal(Single value, ExactDecimal& exact) {
   m >>= zeros;
   const int j = std::max(biased, 1) - 127 - 23 + zeros;
   if (j >= 0) {  // m has at most 24 bits and j is at most 104
-    exact.n = j == 0    ? Wide{0, m}
-              : j < 64 ? Wide{m >> (64 - j), m << j}
-                       : Wide{m << (j - 64), 0};
+    exact.n = Uint128(m) << j;
     exact.exponent = 0;
   } else {
     const auto k = static_cast<std::size_t>(-j);
     if (k >= kPowersOfFive.size() ||
-        static_cast<int>(std::bit_width(m)) + bit_width(kPowersOfFive[k]) > 128) {
+        static_cast<int>(std::bit_width(m)) + kPowersOfFive[k].bit_width() > 128) {
       return false;
     }
-    exact.n = times(kPowersOfFive[k], m);
+    exact.n = kPowersOfFive[k] * m;
     exact.exponent = j;
   }
   return exact.n < kPowersOfTen[38];
@@ -217,11 +200,11 @@ Digits digits_of(const CompactForm& form) {
 // The decimal form (see decimal_form) of a nonzero exact decimal.
 void set_digits(const ExactDecimal& exact, CompactForm& form) {
   constexpr std::uint64_t kExactWholeLimit = std::uint64_t{1} << 52;
-  const Wide n = exact.n;
+  const Uint128 n = exact.n;
   int exponent = exact.exponent;
   const int length = decimal_length(n);
-  if (exponent == 0 && n < Wide{0, kExactWholeLimit}) {
-    form.value = n.low;
+  if (exponent == 0 && n < Uint128(kExactWholeLimit)) {
+    form.value = n.low();
     form.size = static_cast<std::size_t>(length);
     return;
   }
@@ -232,13 +215,13 @@ void set_digits(const ExactDecimal& exact, CompactForm& form) {
   constexpr auto kPlaces = static_cast<int>(kSignificantDigits);
   constexpr int kOneWord = 19;
   const int shift = length - kPlaces;
-  std::uint64_t q = n.low;
+  std::uint64_t q = n.low();
   if (shift < 0) {
-    q = n.low * ten_to(-shift);
+    q = n.low() * ten_to(-shift);
   } else if (shift > 0) {
     const int first = std::min(shift, kOneWord);
     const std::uint64_t unit = ten_to(first);
-    const wide::Quotient step = wide::divide(n.high, n.low, unit);
+    const wide::Quotient step = wide::divide(n.high(), n.low(), unit);
     q = step.quotient;
     // rest against half the whole unit: above, exactly at it, or below.
     int rest_vs_half = step.remainder > unit / 2 ? 1 : step.remainder == unit / 2 ? 0 : -1;

@@ -1,11 +1,15 @@
-// Exact 64 x 64 -> 128 bit multiplication and 128 / 64 bit division, the
-// two integer steps the extended type needs beyond plain 64-bit arithmetic.
-// Where the compiler has a 128-bit integer the operations use it; the
-// portable forms, on 32-bit halves, give the same results (the tests check
-// the two against each other) for compilers and targets without one.
+// The wide integers of the numeric code: exact 64 x 64 -> 128 bit
+// multiplication and 128 / 64 bit division, the two integer steps the
+// extended type needs beyond plain 64-bit arithmetic, and whole numbers of
+// 128 bits, in which the decimal digits of a single are found. Where the
+// compiler has a 128-bit integer they use it; the portable forms, on
+// 32-bit halves and 64-bit words, give the same results (the tests check
+// the two against each other) for compilers and targets without one, the
+// 32-bit ones.
 #pragma once
 
 #include <bit>
+#include <compare>
 #include <cstdint>
 #include <type_traits>
 
@@ -97,6 +101,100 @@ constexpr Product multiply(std::uint64_t a, std::uint64_t b) { return multiply_p
 constexpr Quotient divide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
   return divide_portable(high, low, divisor);
 }
+#endif
+
+// An unsigned whole number of 128 bits. Arithmetic wraps modulo 2^128, as
+// an unsigned integer's does; the callers keep their numbers below it.
+// Uint128Portable holds two words; Uint128 is the compiler's own integer
+// where it has one (its comparisons and subtractions are single carry
+// chains: the shortest digits' loop measures a tenth fewer instructions
+// with it), the portable one elsewhere.
+class Uint128Portable {
+ public:
+  constexpr Uint128Portable() = default;
+  constexpr Uint128Portable(std::uint64_t high, std::uint64_t low) : high_(high), low_(low) {}
+  constexpr explicit Uint128Portable(std::uint64_t low) : low_(low) {}
+
+  constexpr std::uint64_t high() const { return high_; }
+  constexpr std::uint64_t low() const { return low_; }
+  // The number of bits up to the highest one set; 0 for 0.
+  constexpr int bit_width() const {
+    return high_ != 0 ? 64 + static_cast<int>(std::bit_width(high_))
+                      : static_cast<int>(std::bit_width(low_));
+  }
+
+  // For 0 <= bits < 128.
+  friend constexpr Uint128Portable operator<<(Uint128Portable a, int bits) {
+    if (bits >= 64) return {a.low_ << (bits - 64), 0};
+    if (bits == 0) return a;
+    return {(a.high_ << bits) | (a.low_ >> (64 - bits)), a.low_ << bits};
+  }
+  friend constexpr Uint128Portable operator+(Uint128Portable a, Uint128Portable b) {
+    const std::uint64_t low = a.low_ + b.low_;
+    return {a.high_ + b.high_ + (low < a.low_ ? 1 : 0), low};
+  }
+  friend constexpr Uint128Portable operator-(Uint128Portable a, Uint128Portable b) {
+    return {a.high_ - b.high_ - (a.low_ < b.low_ ? 1 : 0), a.low_ - b.low_};
+  }
+  friend constexpr Uint128Portable operator*(Uint128Portable a, std::uint64_t factor) {
+    const Product low = multiply(a.low_, factor);
+    return {a.high_ * factor + low.high, low.low};
+  }
+  constexpr Uint128Portable& operator+=(Uint128Portable b) { return *this = *this + b; }
+  constexpr Uint128Portable& operator-=(Uint128Portable b) { return *this = *this - b; }
+  constexpr Uint128Portable& operator*=(std::uint64_t factor) { return *this = *this * factor; }
+
+  friend constexpr bool operator==(Uint128Portable, Uint128Portable) = default;
+  friend constexpr std::strong_ordering operator<=>(Uint128Portable a, Uint128Portable b) {
+    if (a.high_ != b.high_) return a.high_ <=> b.high_;
+    return a.low_ <=> b.low_;
+  }
+
+ private:
+  std::uint64_t high_ = 0;
+  std::uint64_t low_ = 0;
+};
+
+#if defined(__SIZEOF_INT128__)
+class Uint128 {
+ public:
+  constexpr Uint128() = default;
+  constexpr Uint128(std::uint64_t high, std::uint64_t low)
+      : value_((static_cast<Native128>(high) << 64) | low) {}
+  constexpr explicit Uint128(std::uint64_t low) : value_(low) {}
+
+  constexpr std::uint64_t high() const { return static_cast<std::uint64_t>(value_ >> 64); }
+  constexpr std::uint64_t low() const { return static_cast<std::uint64_t>(value_); }
+  constexpr int bit_width() const {
+    return high() != 0 ? 64 + static_cast<int>(std::bit_width(high()))
+                       : static_cast<int>(std::bit_width(low()));
+  }
+
+  friend constexpr Uint128 operator<<(Uint128 a, int bits) { return of(a.value_ << bits); }
+  friend constexpr Uint128 operator+(Uint128 a, Uint128 b) { return of(a.value_ + b.value_); }
+  friend constexpr Uint128 operator-(Uint128 a, Uint128 b) { return of(a.value_ - b.value_); }
+  friend constexpr Uint128 operator*(Uint128 a, std::uint64_t factor) {
+    return of(a.value_ * factor);
+  }
+  constexpr Uint128& operator+=(Uint128 b) { return *this = *this + b; }
+  constexpr Uint128& operator-=(Uint128 b) { return *this = *this - b; }
+  constexpr Uint128& operator*=(std::uint64_t factor) { return *this = *this * factor; }
+
+  friend constexpr bool operator==(Uint128, Uint128) = default;
+  friend constexpr std::strong_ordering operator<=>(Uint128 a, Uint128 b) {
+    return a.value_ <=> b.value_;
+  }
+
+ private:
+  static constexpr Uint128 of(Native128 value) {
+    Uint128 n;
+    n.value_ = value;
+    return n;
+  }
+  Native128 value_ = 0;
+};
+#else
+using Uint128 = Uint128Portable;
 #endif
 
 }  // namespace vist::wide

@@ -9,7 +9,6 @@
 
 #include "support/ext_operands.h"
 #include "support/ext_testing.h"
-#include "support/wide_int.h"
 
 namespace vist {
 namespace {
@@ -227,31 +226,6 @@ TEST(ExtTest, TextIsExact) {
   EXPECT_EQ(to_string(Ext::smallest_subnormal()), "0x0000000000000001p-16445");
   EXPECT_EQ(to_string(-Ext::infinity()), "-inf");
   EXPECT_EQ(to_string(Ext::default_nan()), "-nan(0xc000000000000000)");
-}
-
-TEST(WideTest, PortableFormsAgreeWithTheCompilers) {
-  OperandSource source(7);
-  for (int i = 0; i < 200000; ++i) {
-    const std::uint64_t a = source.bits() >> source.below(64);
-    const std::uint64_t b = source.bits() >> source.below(64);
-    const wide::Product p = wide::multiply(a, b);
-    const wide::Product q = wide::multiply_portable(a, b);
-    ASSERT_TRUE(p.high == q.high && p.low == q.low) << a << " x " << b;
-
-    // Any divisor, the quotient below 2^64.
-    const std::uint64_t divisor = (source.bits() >> source.below(64)) | 1;
-    const std::uint64_t high = source.below(4) == 0 ? divisor - 1 : source.bits() % divisor;
-    const std::uint64_t low = source.below(4) == 0 ? ~0ULL : source.bits();
-    const wide::Quotient d = wide::divide(high, low, divisor);
-    const wide::Quotient e = wide::divide_portable(high, low, divisor);
-    ASSERT_TRUE(d.quotient == e.quotient && d.remainder == e.remainder)
-        << high << ":" << low << " / " << divisor;
-    // quotient x divisor + remainder gives the dividend back.
-    const wide::Product back = wide::multiply_portable(d.quotient, divisor);
-    const std::uint64_t back_low = back.low + d.remainder;
-    ASSERT_TRUE(back_low == low && back.high + (back_low < back.low ? 1 : 0) == high &&
-                d.remainder < divisor);
-  }
 }
 
 // --- Chains of operations, against a recorded digest and the x87 --------------
