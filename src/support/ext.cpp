@@ -69,8 +69,10 @@ Ext Ext::add_far_apart(Ext a, Ext b) {
   return round<true>(a.negative_, exponent, high, low);
 }
 
-// The x87's choice when an operand is a NaN: of two NaNs the quiet one, or
-// of two of a kind the one with the larger significand; the result quiet.
+// The x87's choice when an operand is a NaN: of two NaNs the quiet one; of
+// two of a kind the one with the larger significand, and of two with the
+// same significand the positive one, whichever operand it is; the result
+// quiet.
 Ext Ext::nan_result(Ext a, Ext b) {
   Ext chosen = a;
   if (a.is_nan() && b.is_nan()) {
@@ -78,8 +80,10 @@ Ext Ext::nan_result(Ext a, Ext b) {
     const bool b_quiet = (b.significand_ & kQuietBit) != 0;
     if (a_quiet != b_quiet) {
       chosen = a_quiet ? a : b;
-    } else if (b.significand_ > a.significand_) {
-      chosen = b;
+    } else if (b.significand_ != a.significand_) {
+      chosen = b.significand_ > a.significand_ ? b : a;
+    } else {
+      chosen = b.negative_ == 0 ? b : a;
     }
   } else if (b.is_nan()) {
     chosen = b;

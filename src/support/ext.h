@@ -14,6 +14,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "support/wide_int.h"
@@ -47,9 +48,17 @@ class Ext {
   // NOLINTEND(google-explicit-constructor)
   Ext(long double) = delete;
 
-  // Any 80-bit pattern; an unnormal (integer bit clear in a normal
-  // exponent) reads as the default NaN, as the x87 treats it.
-  static constexpr Ext from_bits(X87Bits bits);
+  // The value of an encoding the x87 gives as a result: a zero, a
+  // subnormal (biased exponent 0, integer bit clear), a normal value
+  // (integer bit set), an infinity or a NaN (biased exponent 0x7FFF,
+  // integer bit set). None for the other patterns the format holds, which
+  // the x87 loads but never makes, and which this type does not model:
+  // pseudo-infinities, pseudo-NaNs and unnormals (integer bit clear in a
+  // nonzero exponent), which the x87's arithmetic refuses as invalid
+  // operands, and pseudo-denormals (biased exponent 0, integer bit set),
+  // whose encoding the x87 keeps through a negation.
+  static constexpr std::optional<Ext> from_bits(X87Bits bits);
+  // The encoding, always one that from_bits takes back.
   constexpr X87Bits bits() const;
 
   static constexpr Ext infinity() { return special(0, kInfinity); }
@@ -236,13 +245,17 @@ constexpr Ext::Ext(Integer value) {
   *this = magnitude == 0 ? zero(0) : exact(negative, magnitude, 0);
 }
 
-constexpr Ext Ext::from_bits(X87Bits bits) {
+constexpr std::optional<Ext> Ext::from_bits(X87Bits bits) {
   const std::uint32_t negative = bits.sign_exponent >> 15;
   const std::int32_t biased = bits.sign_exponent & 0x7FFF;
   const std::uint64_t m = bits.significand;
-  if (biased == 0x7FFF) return special(negative, m | kTopBit);
-  if (biased == 0) return m == 0 ? zero(negative) : exact(negative, m, kMinNormalExponent - 63);
-  if ((m & kTopBit) == 0) return default_nan();
+  const bool integer_bit = (m & kTopBit) != 0;
+  if (biased == 0) {
+    if (integer_bit) return std::nullopt;
+    return m == 0 ? zero(negative) : exact(negative, m, kMinNormalExponent - 63);
+  }
+  if (!integer_bit) return std::nullopt;
+  if (biased == 0x7FFF) return special(negative, m);
   return finite(negative, biased - kExponentBias, m);
 }
 

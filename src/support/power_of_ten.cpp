@@ -323,11 +323,18 @@ constexpr std::array<X87Bits, kMaxPowerOfTen - kMaxExactPower> kFormedPowers{{
     {0x43F7, 0xB6472E511C814736},  // 10^306
 }};
 
+// Read when compiled: an encoding from_bits refused would stop the build.
+constexpr auto kFormedValues = [] {
+  std::array<Ext, kFormedPowers.size()> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = Ext::from_bits(kFormedPowers[i]).value();
+  return values;
+}();
+
 }  // namespace
 
 Ext power_of_ten(int n) {
   if (n <= kMaxExactPower) return kExactPowers[static_cast<std::size_t>(n)];
-  return Ext::from_bits(kFormedPowers[static_cast<std::size_t>(n - kMaxExactPower - 1)]);
+  return kFormedValues[static_cast<std::size_t>(n - kMaxExactPower - 1)];
 }
 
 }  // namespace vist

@@ -20,7 +20,9 @@ class OperandSource {
   // One operand: singles and doubles as the program's figures are, whole
   // numbers, full 64-bit significands near 1 and anywhere in the range,
   // significands with long runs of ones or zeros (carries, ties), values
-  // at the ends of the range, zeros, infinities and NaNs.
+  // at the ends of the range, zeros, infinities and NaNs, among them pairs
+  // of NaNs that differ only in their signs. Only encodings the x87 makes:
+  // from_bits takes no others.
   // Every draw is a statement of its own, so that the sequence does not
   // depend on the compiler's order of evaluating arguments.
   Ext next() {
@@ -61,7 +63,8 @@ class OperandSource {
         const int biased = below(70);
         const std::uint64_t m = patterned_significand();
         const int shift = 1 + below(63);
-        return Ext::from_bits({static_cast<std::uint16_t>(sign | biased), biased == 0 ? m >> shift : m});
+        return Ext::from_bits({static_cast<std::uint16_t>(sign | biased), biased == 0 ? m >> shift : m})
+            .value();
       }
       case 13: {  // near the ends of the single range
         const int end = below(2) == 0 ? 127 : -126;
@@ -80,7 +83,7 @@ class OperandSource {
 
  private:
   static Ext with_exponent(std::uint16_t sign, int biased, std::uint64_t significand) {
-    return Ext::from_bits({static_cast<std::uint16_t>(sign | biased), significand | (1ULL << 63)});
+    return Ext::from_bits({static_cast<std::uint16_t>(sign | biased), significand | (1ULL << 63)}).value();
   }
 
   std::uint64_t random_significand() { return bits() | (1ULL << 63); }
@@ -102,27 +105,42 @@ class OperandSource {
   }
 
   Ext special(std::uint16_t sign) {
-    switch (below(6)) {
+    switch (below(7)) {
       case 0:
-        return Ext::from_bits({sign, 0});
+        return Ext::from_bits({sign, 0}).value();
       case 1:
-        return Ext::from_bits({static_cast<std::uint16_t>(sign | 0x7FFF), 1ULL << 63});
+        return Ext::from_bits({static_cast<std::uint16_t>(sign | 0x7FFF), 1ULL << 63}).value();
       case 2:  // a quiet NaN with a payload
-        return Ext::from_bits({static_cast<std::uint16_t>(sign | 0x7FFF), bits() | (3ULL << 62)});
+        return nan({static_cast<std::uint16_t>(sign | 0x7FFF), bits() | (3ULL << 62)});
       case 3: {  // a signalling NaN
         const std::uint64_t payload = (bits() & ~(3ULL << 62)) | 1;
-        return Ext::from_bits({static_cast<std::uint16_t>(sign | 0x7FFF), payload | (1ULL << 63)});
+        return nan({static_cast<std::uint16_t>(sign | 0x7FFF), payload | (1ULL << 63)});
       }
       case 4:
         return sign != 0 ? -Ext::largest() : Ext::largest();
+      case 5: {
+        // The last NaN drawn with the other sign, as it is or quieted as a
+        // chain carries it: a pair with equal significands, of which the
+        // x87 takes the positive one.
+        X87Bits mirror = last_nan_;
+        mirror.sign_exponent ^= 0x8000;
+        if (below(2) == 0) mirror.significand |= 1ULL << 62;
+        return nan(mirror);
+      }
       default: {  // a subnormal
         const std::uint64_t m = bits();
-        return Ext::from_bits({sign, 1 + (m >> below(64))});
+        return Ext::from_bits({sign, (m >> (1 + below(63))) | 1}).value();
       }
     }
   }
 
+  Ext nan(X87Bits bits) {
+    last_nan_ = bits;
+    return Ext::from_bits(bits).value();
+  }
+
   std::mt19937_64 random_;
+  X87Bits last_nan_{0x7FFF, 0xC000'0000'0000'0001};
 };
 
 // The four operations, and one of them applied to any arithmetic type: the

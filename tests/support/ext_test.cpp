@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "support/ext_operands.h"
@@ -21,7 +22,7 @@ constexpr std::uint64_t kTop = 1ULL << 63;
 constexpr X87Bits kDefaultNanBits{0xFFFF, 0xC000'0000'0000'0000};
 
 Ext bits(std::uint16_t sign_exponent, std::uint64_t significand) {
-  return Ext::from_bits({sign_exponent, significand});
+  return Ext::from_bits({sign_exponent, significand}).value();
 }
 
 // 2^n, exactly.
@@ -36,7 +37,7 @@ struct BitsCase {
 void expect_bits(const BitsCase& c) {
   EXPECT_EQ(c.value.bits(), c.expected)
       << c.what << ": got " << to_string(c.value) << ", want "
-      << to_string(Ext::from_bits(c.expected));
+      << testing::text_of(c.expected);
 }
 
 TEST(ExtTest, ConversionsAreExact) {
@@ -63,9 +64,39 @@ TEST(ExtTest, ConversionsAreExact) {
       {"largest 64-bit", Ext(std::numeric_limits<std::uint64_t>::max()), {0x403E, ~0ULL}},
       {"32-bit integer", Ext(-5), {0xC001, 0xA000'0000'0000'0000}},
       {"x87 subnormal", bits(0x0000, 1), {0x0000, 1}},
-      {"unnormal reads as NaN", bits(0x3FFF, 1), kDefaultNanBits},
+      {"largest x87 subnormal", bits(0x8000, ~0ULL >> 1), {0x8000, ~0ULL >> 1}},
+      {"x87 signalling NaN, as it is", bits(0xFFFF, kTop | 1), {0xFFFF, kTop | 1}},
   };
   for (const BitsCase& c : cases) expect_bits(c);
+}
+
+// Only the encodings the x87 makes; of the others, which it loads but
+// never makes, it refuses the first three as operands and keeps the last
+// through a negation, neither of which this type models.
+TEST(ExtTest, FromBitsTakesOnlyTheEncodingsTheX87Makes) {
+  const struct {
+    const char* what;
+    X87Bits bits;
+  } refused[] = {
+      {"pseudo-infinity", {0x7FFF, 0}},
+      {"negative pseudo-infinity", {0xFFFF, 0}},
+      {"pseudo-NaN", {0x7FFF, 0x4000'0000'0000'0001}},
+      {"signalling pseudo-NaN", {0xFFFF, 1}},
+      {"unnormal", {0x3FFF, 0x4000'0000'0000'0000}},
+      {"unnormal zero", {0x0001, 0}},
+      {"unnormal at the top", {0x7FFE, ~0ULL >> 1}},
+      {"pseudo-denormal", {0x0000, kTop}},
+      {"negative pseudo-denormal", {0x8000, ~0ULL}},
+  };
+  for (const auto& r : refused) EXPECT_FALSE(Ext::from_bits(r.bits).has_value()) << r.what;
+
+  // Every other encoding reads back as itself.
+  testing::OperandSource source(5);
+  for (int i = 0; i < 100000; ++i) {
+    const Ext x = source.next();
+    const std::optional<Ext> back = Ext::from_bits(x.bits());
+    ASSERT_TRUE(back.has_value() && back->bits() == x.bits()) << x;
+  }
 }
 
 TEST(ExtTest, EachOperationRoundsOnceToNearestEven) {
@@ -127,6 +158,14 @@ TEST(ExtTest, ZerosInfinitiesAndNaNs) {
       {"of two NaNs the quiet one", signalling + bits(0x7FFF, 0xC000'0000'0000'0001),
        {0x7FFF, 0xC000'0000'0000'0001}},
       {"of two quiet NaNs the larger", bits(0xFFFF, 0xC000'0000'0000'0001) / quiet, quiet.bits()},
+      // Equal significands: the positive one, whichever operand it is.
+      {"-NaN + NaN", -quiet + quiet, quiet.bits()},
+      {"NaN x -NaN", quiet * -quiet, quiet.bits()},
+      {"-NaN - NaN", -quiet - quiet, quiet.bits()},
+      {"NaN / -NaN", quiet / -quiet, quiet.bits()},
+      {"-sNaN / sNaN, quieted", -signalling / signalling, quiet.bits()},
+      {"sNaN - -sNaN, quieted", signalling - -signalling, quiet.bits()},
+      {"-NaN + -NaN", -quiet + -quiet, (-quiet).bits()},
   };
   for (const BitsCase& c : cases) expect_bits(c);
 }
@@ -240,10 +279,9 @@ struct Digest {
       value *= 0x100'0000'01B3;
     }
   }
-  void add(Ext x) {
-    const X87Bits b = x.bits();
-    add(b.significand);
-    add(std::uint64_t{b.sign_exponent} << 32 | std::bit_cast<std::uint32_t>(x.to_float()));
+  void add(X87Bits bits, float stored) {
+    add(bits.significand);
+    add(std::uint64_t{bits.sign_exponent} << 32 | std::bit_cast<std::uint32_t>(stored));
   }
 };
 
@@ -266,11 +304,11 @@ void run_chains(std::uint64_t seed, int count, Visit visit) {
 }
 
 // What the x87 gave for the chains of seed 1; the same on every processor.
-constexpr std::uint64_t kRecordedDigest = 0x0F87'EE9F'1E57'B30A;
+constexpr std::uint64_t kRecordedDigest = 0xE0E8'8CEB'392F'C080;
 
 TEST(ExtChains, GiveTheDigestRecordedFromTheX87) {
   Digest digest;
-  run_chains(1, 300000, [&](Op, Ext, Ext, Ext result) { digest.add(result); });
+  run_chains(1, 300000, [&](Op, Ext, Ext, Ext result) { digest.add(result.bits(), result.to_float()); });
   EXPECT_EQ(digest.value, kRecordedDigest) << std::hex << "0x" << digest.value;
 }
 
@@ -285,7 +323,7 @@ TEST(ExtChains, AgreeWithTheX87OnAll80BitsAndOnTheStore) {
     if ((result.bits() != want || got_float != want_float) && ++mismatches <= 10) {
       ADD_FAILURE() << to_string(x) << " op " << static_cast<int>(op) << " " << to_string(y)
                     << ": got " << to_string(result) << " / " << std::hex << got_float
-                    << ", x87 " << to_string(Ext::from_bits(want)) << " / " << want_float;
+                    << ", x87 " << testing::text_of(want) << " / " << want_float;
     }
   });
   EXPECT_EQ(mismatches, 0);
@@ -294,8 +332,9 @@ TEST(ExtChains, AgreeWithTheX87OnAll80BitsAndOnTheStore) {
 TEST(ExtChains, RecordedDigestIsTheX87s) {
   Digest digest;
   run_chains(1, 300000, [&](Op op, Ext x, Ext y, Ext) {
+    // The x87's own result and its own store to single.
     const long double native = apply<long double>(op, testing::to_native(x), testing::to_native(y));
-    digest.add(testing::from_native(native));
+    digest.add(testing::native_bits(native), static_cast<float>(native));
   });
   EXPECT_EQ(digest.value, kRecordedDigest) << std::hex << "0x" << digest.value;
 }

@@ -5,8 +5,11 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "support/ext.h"
 
@@ -19,6 +22,13 @@
 namespace vist {
 
 inline std::ostream& operator<<(std::ostream& out, Ext value) { return out << to_string(value); }
+// For GoogleTest's messages: the 80 bits without the padding after them.
+inline void PrintTo(const X87Bits& bits, std::ostream* out) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04x %016llx", bits.sign_exponent,
+                static_cast<unsigned long long>(bits.significand));
+  *out << text;
+}
 
 namespace testing {
 
@@ -29,6 +39,16 @@ inline Ext ratio(std::int64_t numerator, std::int64_t denominator) {
 }
 
 inline bool same_bits(Ext a, Ext b) { return a.bits() == b.bits(); }
+
+// An encoding for a test's message: its value, or its bits where from_bits
+// refuses it.
+inline std::string text_of(X87Bits bits) {
+  if (const std::optional<Ext> value = Ext::from_bits(bits)) return to_string(*value);
+  char text[64];
+  std::snprintf(text, sizeof text, "(not canonical: %04x %016llx)", bits.sign_exponent,
+                static_cast<unsigned long long>(bits.significand));
+  return text;
+}
 
 #if VIST_NATIVE_X87
 // The 80 bits of a native value; the padding after them is noise.
@@ -41,7 +61,8 @@ inline X87Bits native_bits(long double value) {
   return bits;
 }
 
-inline Ext from_native(long double value) { return Ext::from_bits(native_bits(value)); }
+// The x87 makes only the encodings from_bits takes.
+inline Ext from_native(long double value) { return Ext::from_bits(native_bits(value)).value(); }
 
 inline long double to_native(Ext value) {
   const X87Bits bits = value.bits();
