@@ -10,16 +10,20 @@
 //
 //   vist_ext_differential [--chains N] [--seed S] [--threads T]
 //
-// Fixed seed, fixed work: the chains are split into blocks of their own
-// seeds, so the result does not depend on the number of threads. Exit
-// status 0 when everything agreed.
+// N is a count of at least 10000, in digits with an optional k (thousands)
+// or M (millions): "--chains 60M". Fixed seed, fixed work: the chains are
+// split into blocks of their own seeds, so the result does not depend on
+// the number of threads. Exit status 0 when everything agreed, 1 when
+// something did not, 2 for a command line it does not take.
 // <cstdint> first: it makes MPFR declare its intmax_t functions.
 #include <cstdint>
 
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -30,6 +34,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -189,25 +194,29 @@ class HardCases {
 
   // a and b, and the operation, for one of the hard kinds.
   void next(Ext& a, Ext& b, Op& op) {
-    const int kind = source_.below(6);
+    const int kind = source_.below(7);
     const std::uint64_t m = source_.bits() | (std::uint64_t{1} << 63);
     const int e = 16383 - 20 + source_.below(40);
     const std::uint16_t sign = source_.below(2) == 0 ? 0 : 0x8000;
-    a = Ext::from_bits({static_cast<std::uint16_t>(sign | e), m});
+    a = Ext::from_bits({static_cast<std::uint16_t>(sign | e), m}).value();
     switch (kind) {
       case 0: {  // a sum exactly half a unit from a 64-bit value, or just off it
+        // Half a unit of a is 2^63 at e - 64; a unit of its own below it,
+        // 2^63 - 1 there, is 2^64 - 2 one place further down.
         const int off = source_.below(3) - 1;
-        const std::uint64_t half = (std::uint64_t{1} << 63) + static_cast<std::uint64_t>(off);
         const std::uint16_t b_sign = source_.below(2) == 0 ? sign : (sign ^ 0x8000);
-        b = Ext::from_bits({static_cast<std::uint16_t>(b_sign | (e - 64)), half});
+        const X87Bits half = off < 0 ? X87Bits{static_cast<std::uint16_t>(b_sign | (e - 65)), ~std::uint64_t{0} - 1}
+                                     : X87Bits{static_cast<std::uint16_t>(b_sign | (e - 64)),
+                                               (std::uint64_t{1} << 63) + static_cast<std::uint64_t>(off)};
+        b = Ext::from_bits(half).value();
         op = Op::add;
         break;
       }
       case 1: {  // products of 65 or 66 bits: ties and near-ties at 64
         const std::uint64_t x = (source_.bits() >> 31) | 1 | (std::uint64_t{1} << 32);  // 33 bits, odd
         const std::uint64_t y = (source_.bits() >> 31) | 1 | (std::uint64_t{1} << 32);
-        a = Ext::from_bits({static_cast<std::uint16_t>(sign | e), x << 31});
-        b = Ext::from_bits({static_cast<std::uint16_t>(16383 + source_.below(8)), y << 31});
+        a = Ext::from_bits({static_cast<std::uint16_t>(sign | e), x << 31}).value();
+        b = Ext::from_bits({static_cast<std::uint16_t>(16383 + source_.below(8)), y << 31}).value();
         op = Op::multiply;
         break;
       }
@@ -226,25 +235,34 @@ class HardCases {
                            : source_.below(2) == 0 ? 16383 + 127                     // top
                                                    : e;
         a = Ext::from_bits({static_cast<std::uint16_t>(sign | biased),
-                            boundary + static_cast<std::uint64_t>(off)});
+                            boundary + static_cast<std::uint64_t>(off)}).value();
         // times one, or one plus or minus a unit of the last place
         const int factor = source_.below(3);
         b = factor == 0 ? Ext(1)
-                        : Ext::from_bits({0x3FFF, factor == 1 ? (std::uint64_t{1} << 63) + 1 : ~std::uint64_t{0}});
+                        : Ext::from_bits({0x3FFF, factor == 1 ? (std::uint64_t{1} << 63) + 1 : ~std::uint64_t{0}}).value();
         op = factor == 2 && source_.below(2) == 0 ? Op::divide : Op::multiply;
         break;
       }
       case 4: {  // stores that overflow or just do not
         const float top = std::numeric_limits<float>::max();
         a = Ext(top) + Ext::from_bits({static_cast<std::uint16_t>(16383 + 103 - source_.below(3)),
-                                       source_.bits() | (std::uint64_t{1} << 63)});
-        b = Ext::from_bits({0x3FFF, (std::uint64_t{1} << 63) + static_cast<std::uint64_t>(source_.below(3))});
+                                       source_.bits() | (std::uint64_t{1} << 63)}).value();
+        b = Ext::from_bits({0x3FFF, (std::uint64_t{1} << 63) + static_cast<std::uint64_t>(source_.below(3))}).value();
         op = source_.below(2) == 0 ? Op::multiply : Op::divide;
+        break;
+      }
+      case 5: {  // two NaNs of a kind with the same significand, of opposite signs
+        const std::uint64_t quiet = source_.below(2) == 0 ? std::uint64_t{1} << 62 : 0;
+        const std::uint64_t payload = (m & ~(std::uint64_t{1} << 62)) | quiet | (quiet == 0 ? 1 : 0);
+        const std::uint16_t first = source_.below(2) == 0 ? 0 : 0x8000;
+        a = Ext::from_bits({static_cast<std::uint16_t>(first | 0x7FFF), payload}).value();
+        b = Ext::from_bits({static_cast<std::uint16_t>((first ^ 0x8000) | 0x7FFF), payload}).value();
+        op = static_cast<Op>(source_.below(4));
         break;
       }
       default: {  // cancellation: operands a few units apart
         const std::uint64_t n = m - static_cast<std::uint64_t>(source_.below(5));
-        b = Ext::from_bits({static_cast<std::uint16_t>(sign | (e - source_.below(2))), n});
+        b = Ext::from_bits({static_cast<std::uint16_t>(sign | (e - source_.below(2))), n}).value();
         op = Op::subtract;
         break;
       }
@@ -257,6 +275,10 @@ class HardCases {
 
 #if VIST_NATIVE_X87
 #endif
+
+// The fewest chains a pass may have: ten thousand give the control some
+// sixty chains where double differs from the x87.
+constexpr std::uint64_t kMinimumChains = 10'000;
 
 // One block of chains from its own seed.
 Tally run_block(std::uint64_t seed, std::uint64_t chains) {
@@ -304,7 +326,7 @@ Tally run_block(std::uint64_t seed, std::uint64_t chains) {
                    : got.bits() == want && got_single == want_single;
       if (!mpfr_agrees || !store_ok) {
         ++tally.against_mpfr;
-        report("MPFR", op, a, b, got, to_string(Ext::from_bits(want)));
+        report("MPFR", op, a, b, got, want_nan ? "a NaN" : vist::testing::text_of(want));
       }
 
 #if VIST_NATIVE_X87
@@ -314,7 +336,7 @@ Tally run_block(std::uint64_t seed, std::uint64_t chains) {
       const auto native_single = std::bit_cast<std::uint32_t>(static_cast<float>(native));
       if (got.bits() != native_bits || got_single != native_single) {
         ++tally.against_x87;
-        report("x87", op, a, b, got, to_string(Ext::from_bits(native_bits)));
+        report("x87", op, a, b, got, vist::testing::text_of(native_bits));
       }
       // The control: the same chain step in double, from the chain's own
       // double value, against the x87 stored to single.
@@ -334,35 +356,58 @@ Tally run_block(std::uint64_t seed, std::uint64_t chains) {
   return tally;
 }
 
+// A whole number of the command line: digits only, then for `--chains` an
+// optional k (thousands) or M (millions). False for anything else, and on
+// overflow.
+bool parse_count(const char* text, bool suffixes, std::uint64_t& value) {
+  const char* const end = text + std::strlen(text);
+  const auto [rest, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || rest == text) return false;
+  if (rest == end) return true;
+  if (!suffixes || rest + 1 != end || (*rest != 'k' && *rest != 'M')) return false;
+  const std::uint64_t factor = *rest == 'k' ? 1000 : 1'000'000;
+  if (value > std::numeric_limits<std::uint64_t>::max() / factor) return false;
+  value *= factor;
+  return true;
+}
+
+int usage(const char* program, const char* problem) {
+  std::fprintf(stderr,
+               "%s: %s\nusage: %s [--chains N] [--seed S] [--threads T]\n"
+               "  N: at least %llu, digits with an optional k (x 1000) or M (x 1000000)\n",
+               program, problem, program, static_cast<unsigned long long>(kMinimumChains));
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::uint64_t chains = 60'000'000;
   std::uint64_t seed = 20240610;
-  unsigned threads = std::thread::hardware_concurrency();
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::uint64_t threads = std::max(1U, std::thread::hardware_concurrency());
+  for (int i = 1; i < argc; i += 2) {
     const std::string option = argv[i];
-    const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-    if (option == "--chains") {
-      chains = value;
-    } else if (option == "--seed") {
-      seed = value;
-    } else if (option == "--threads") {
-      threads = static_cast<unsigned>(value);
-    } else {
-      std::fprintf(stderr, "usage: %s [--chains N] [--seed S] [--threads T]\n", argv[0]);
-      return 2;
+    std::uint64_t* const target = option == "--chains"    ? &chains
+                                  : option == "--seed"    ? &seed
+                                  : option == "--threads" ? &threads
+                                                          : nullptr;
+    if (target == nullptr) return usage(argv[0], ("unknown option " + option).c_str());
+    if (i + 1 >= argc) return usage(argv[0], (option + " needs a value").c_str());
+    if (!parse_count(argv[i + 1], target == &chains, *target)) {
+      return usage(argv[0], (option + " " + argv[i + 1] + ": not a count").c_str());
     }
   }
-  if (threads == 0) threads = 1;
+  // Below that many the control cannot be relied on to show a difference.
+  if (chains < kMinimumChains) return usage(argv[0], "too few chains to tell anything");
+  if (threads == 0 || threads > 1024) return usage(argv[0], "--threads: 1 to 1024");
   if (mpfr_buildopt_tls_p() == 0) threads = 1;  // one exponent range for all
 
   constexpr std::uint64_t kBlocks = 64;
   const auto start = std::chrono::steady_clock::now();
   std::atomic<std::uint64_t> next_block{0};
-  std::vector<Tally> tallies(threads);
+  std::vector<Tally> tallies(static_cast<std::size_t>(threads));
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
+  for (std::size_t t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       for (std::uint64_t block = next_block++; block < kBlocks; block = next_block++) {
         const std::uint64_t count = chains / kBlocks + (block < chains % kBlocks ? 1 : 0);
@@ -377,20 +422,21 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   std::printf("ext differential: %llu chains, %llu operations (%llu from the hard cases), "
-              "seed %llu, %u threads, %.1f s\n",
+              "seed %llu, %llu threads, %.1f s\n",
               static_cast<unsigned long long>(total.chains),
               static_cast<unsigned long long>(total.operations),
               static_cast<unsigned long long>(total.hard), static_cast<unsigned long long>(seed),
-              threads, seconds);
+              static_cast<unsigned long long>(threads), seconds);
   std::printf("  against MPFR (64 bits, the x87's range and subnormals): %llu mismatches\n",
               static_cast<unsigned long long>(total.against_mpfr));
-  bool ok = total.against_mpfr == 0;
+  // Every chain asked for was run, and the hard cases among them.
+  bool ok = total.against_mpfr == 0 && total.chains == chains && total.hard > 0;
 #if VIST_NATIVE_X87
   std::printf("  against the x87 unit, all 80 bits and the store: %llu mismatches\n",
               static_cast<unsigned long long>(total.against_x87));
   std::printf("  control: double precision differs from the x87 on %llu chains\n",
               static_cast<unsigned long long>(total.double_against_x87));
-  ok = ok && total.against_x87 == 0 && (total.double_against_x87 > 0 || total.chains < 10000);
+  ok = ok && total.against_x87 == 0 && total.double_against_x87 > 0;
 #else
   std::printf("  against the x87 unit: not here (long double is not the x87's type)\n");
 #endif
