@@ -89,7 +89,7 @@ class PictureFormatter {
 namespace detail {
 // decimal_form by way of printf's exact digits: the slow, plainly correct
 // path, which decimal_form falls back on for values its integer arithmetic
-// cannot hold. Exposed for the tests that check the two agree.
+// cannot hold. Exposed for the benchmark that measures the two.
 DecimalForm decimal_form_reference(Single value);
 
 // A value in a picture of one field (without literals), written from the

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/big_number.h"
 #include "support/errors.h"
 
 namespace vist {
@@ -70,19 +71,71 @@ TEST(DecimalFormTest, ExtremeMagnitudes) {
   EXPECT_EQ(decimal_form(single(tiniest)), (DecimalForm{false, "1401298464324817", -60}));
 }
 
-// decimal_form takes its digits from integer arithmetic where it can; the
-// reference asks printf for them. They must agree on every value.
-class DecimalFormSameness : public ::testing::Test {
+// The decimal form of a single from its exact value m x 2^j, in whole
+// numbers of any size: the digits of m x 2^j, or of m x 5^-j (times 10^j);
+// a whole value below 2^52 as it is, any other cut to sixteen digits and
+// rounded to nearest even on every digit after them.
+DecimalForm exact_decimal_form(float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto biased = static_cast<int>((bits >> 23) & 0xFF);
+  const std::uint32_t m = (bits & 0x7F'FFFF) | (biased != 0 ? 0x80'0000 : 0);
+  if (m == 0) return {false, "0", 0};
+  const int j = (biased != 0 ? biased : 1) - 150;
+  testing::BigNumber n(m);
+  int exponent = 0;
+  if (j >= 0) {
+    n.times_power_of_two(j);
+  } else {
+    n.times_power_of_five(-j);
+    exponent = j;
+  }
+  std::string digits = n.decimal();
+  const bool negative = (bits >> 31) != 0;
+  // The zeros after the point go; a whole value comes out with exponent 0.
+  while (exponent < 0 && digits.back() == '0') {
+    digits.pop_back();
+    ++exponent;
+  }
+  const bool below_two_to_52 =
+      digits.size() < 16 || (digits.size() == 16 && digits < "4503599627370496");
+  if (exponent == 0 && below_two_to_52) return {negative, digits, 0};
+  if (digits.size() <= 16) {
+    exponent -= static_cast<int>(16 - digits.size());
+    digits.append(16 - digits.size(), '0');
+    return {negative, digits, exponent};
+  }
+  const std::string after = digits.substr(16);
+  digits.resize(16);
+  exponent += static_cast<int>(after.size());
+  const bool beyond_half = after.find_first_not_of('0', 1) != std::string::npos;
+  const bool up = after[0] > '5' || (after[0] == '5' && (beyond_half || (digits.back() - '0') % 2 != 0));
+  if (up) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits = "1000000000000000";
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  return {negative, digits, exponent};
+}
+
+// decimal_form takes its digits from 128-bit integer arithmetic where it
+// can and from printf elsewhere (below about 10^-6, above 10^38): on every
+// value both must give the exact digits.
+class DecimalFormIsExact : public ::testing::Test {
  protected:
   void check(float value) {
     ++checked_;
-    const DecimalForm fast = decimal_form(single(value));
-    const DecimalForm reference = detail::decimal_form_reference(single(value));
-    if (fast == reference) return;
+    const DecimalForm got = decimal_form(single(value));
+    const DecimalForm want = exact_decimal_form(value);
+    if (got == want) return;
     if (++mismatches_ <= 10) {
       ADD_FAILURE() << "value " << std::hexfloat << value << std::defaultfloat << " (" << value
-                    << "): " << fast.digits << "e" << fast.exponent << " instead of "
-                    << reference.digits << "e" << reference.exponent;
+                    << "): " << got.digits << "e" << got.exponent << " instead of "
+                    << want.digits << "e" << want.exponent;
     }
   }
   void check_both_signs(float value) {
@@ -97,7 +150,7 @@ class DecimalFormSameness : public ::testing::Test {
 };
 
 // Every 997th bit pattern, of either sign.
-TEST_F(DecimalFormSameness, SweepOfSingleValues) {
+TEST_F(DecimalFormIsExact, SweepOfSingleValues) {
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFF; bits += 997) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
     if (std::isfinite(value)) check(value);
@@ -106,7 +159,7 @@ TEST_F(DecimalFormSameness, SweepOfSingleValues) {
   check_both_signs(std::numeric_limits<float>::denorm_min());
 }
 
-TEST_F(DecimalFormSameness, FiguresOfTheReport) {
+TEST_F(DecimalFormIsExact, FiguresOfTheReport) {
   // Probabilities and prices as singles: four places from 0 to 100.
   for (int i = 0; i <= 1000000; i += 7) check_both_signs(static_cast<float>(i) / 10000.0F);
   // Results of extended arithmetic as they are stored.
@@ -118,7 +171,7 @@ TEST_F(DecimalFormSameness, FiguresOfTheReport) {
   }
 }
 
-TEST_F(DecimalFormSameness, Boundaries) {
+TEST_F(DecimalFormIsExact, Boundaries) {
   constexpr float kTwo52 = 0x1p52F;
   for (float v : {kTwo52, std::nextafter(kTwo52, 0.0F), std::nextafter(kTwo52, 1e30F)}) {
     check_both_signs(v);
@@ -151,7 +204,7 @@ TEST_F(DecimalFormSameness, Boundaries) {
 }
 
 // Whole values up to 2^52 give every digit pair its turn in every place.
-TEST_F(DecimalFormSameness, WholeValues) {
+TEST_F(DecimalFormIsExact, WholeValues) {
   for (int v = 0; v < 100000; ++v) check(static_cast<float>(v));
   constexpr std::uint64_t kTwo52 = std::uint64_t{1} << 52;
   for (std::uint64_t v = 100000; v < kTwo52; v += v / 20000 + 7919) {
@@ -159,7 +212,7 @@ TEST_F(DecimalFormSameness, WholeValues) {
   }
 }
 
-TEST_F(DecimalFormSameness, RandomSingleValues) {
+TEST_F(DecimalFormIsExact, RandomSingleValues) {
   std::mt19937_64 random(20240601);
   for (int i = 0; i < 300000; ++i) {
     const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));

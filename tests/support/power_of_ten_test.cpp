@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/arith.h"
+#include "support/big_number.h"
 #include "support/ext_testing.h"
 #include "support/number_parse.h"
 #include "support/x87_number_parse.h"
@@ -24,30 +25,19 @@ TEST(PowerOfTenTest, ExactUpToTenToThe18) {
   }
 }
 
-// 10^n rounded to nearest at 64 bits, from its exact digits in base 2^32.
+// 10^n rounded to nearest at 64 bits, from its exact value.
 X87Bits exactly_rounded_power_of_ten(int n) {
-  std::vector<std::uint32_t> words{1};  // little end first
-  for (int i = 0; i < n; ++i) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& w : words) {
-      const std::uint64_t t = std::uint64_t{w} * 10 + carry;
-      w = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
-    }
-    if (carry != 0) words.push_back(static_cast<std::uint32_t>(carry));
-  }
-  const int top_bits = 32 * static_cast<int>(words.size() - 1) +
-                       static_cast<int>(std::bit_width(words.back()));
-  // bit i of the exact value
-  auto bit = [&](int i) { return (words[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1; };
+  testing::BigNumber power(1);
+  for (int i = 0; i < n; ++i) power *= 10;
+  const int top_bits = power.bit_width();
   std::uint64_t significand = 0;
-  for (int i = top_bits - 1; i >= top_bits - 64 && i >= 0; --i) significand = significand << 1 | bit(i);
+  for (int i = top_bits - 1; i >= top_bits - 64 && i >= 0; --i) significand = significand << 1 | (power.bit(i) ? 1 : 0);
   if (top_bits < 64) significand <<= 64 - top_bits;
   int exponent = top_bits - 1;
   if (top_bits > 64) {
-    const bool half = bit(top_bits - 65) != 0;
+    const bool half = power.bit(top_bits - 65);
     bool beyond = false;
-    for (int i = top_bits - 66; i >= 0 && !beyond; --i) beyond = bit(i) != 0;
+    for (int i = top_bits - 66; i >= 0 && !beyond; --i) beyond = power.bit(i);
     if (half && (beyond || (significand & 1) != 0) && ++significand == 0) {
       significand = 1ULL << 63;
       ++exponent;
