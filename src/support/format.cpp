@@ -462,7 +462,7 @@ DecimalForm detail::decimal_form_reference(Single value) {
   if (!std::isfinite(v)) raise_error(error::overflow);
   DecimalForm form;
   if (v == 0) {
-    form.digits = "0";
+    form.digits.assign(1, '0');  // filled: GCC 12 at -O3 sees a literal's copy overlap
     return form;
   }
   form.negative = std::signbit(v);

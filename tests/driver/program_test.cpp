@@ -229,11 +229,11 @@ TEST_F(RunTest, KkkDefaultsByContract) {
 TEST_F(RunTest, ASecondAnswerLongerThanTwelveCharactersRunsIntoRowThree) {
   files.add_file("3S4.DAT", repeat(worked_row, 4));
   files.add_file("3S3.DAT", repeat(worked_row, 4));
-  keys.type("0.25 0.25 0.5").enter().type("1" + std::string(20, ' ') + "9").enter();
+  keys.type("0.25 0.25 0.5").enter().type(std::string("1").append(20, ' ').append("9")).enter();
 
   EXPECT_EQ(run_it(), RunEnd::normal);
 
-  EXPECT_EQ(text(2, 69, 12), "1" + std::string(11, ' '));
+  EXPECT_EQ(text(2, 69, 12), std::string("1").append(11, ' '));
   EXPECT_EQ(line(3), std::string(9, ' ') + "9");
   EXPECT_EQ(attr(3, 10), light_cyan);
   expect_attr(10, 3, 5, light_cyan);  // contract 9

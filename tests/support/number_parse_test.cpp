@@ -269,7 +269,7 @@ TEST(NumberParseTest, RandomTextsParseAsOnTheX87) {
       // exponent anywhere up to the limits.
       const int digits = 1 + below(18);
       for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + below(10));
-      if (below(2) == 0) text.insert(static_cast<std::size_t>(below(digits + 1)), ".");
+      if (below(2) == 0) text.insert(static_cast<std::size_t>(below(digits + 1)), 1, '.');
       text += below(2) == 0 ? "E" : "d";
       text += std::to_string(below(700) - 350);
     } else {
