@@ -21,6 +21,8 @@ constexpr auto kExactPowers = [] {
   return powers;
 }();
 
+constexpr std::size_t kFormedCount = kMaxPowerOfTen - kMaxExactPower;
+
 // 10^19 to 10^306 as this program has always formed them: 2^(n x log2 10),
 // with n x log2 10 rounded to 64 bits and split into a whole power of two
 // and a fraction of at most one half, 2 to the fraction from the C
@@ -32,7 +34,7 @@ constexpr auto kExactPowers = [] {
 // single, as when they were computed at run time. Made by running that
 // computation once; the tests compare the table with it wherever long
 // double is the x87's.
-constexpr std::array<X87Bits, kMaxPowerOfTen - kMaxExactPower> kFormedPowers{{
+constexpr std::array<X87Bits, kFormedCount> kFormedPowers{{
     {0x403E, 0x8AC7230489E80001},  // 10^19
     {0x4041, 0xAD78EBC5AC620004},  // 10^20
     {0x4044, 0xD8D726B7177A800A},  // 10^21
@@ -325,8 +327,8 @@ constexpr std::array<X87Bits, kMaxPowerOfTen - kMaxExactPower> kFormedPowers{{
 
 // Read when compiled: an encoding from_bits refused would stop the build.
 constexpr auto kFormedValues = [] {
-  std::array<Ext, kFormedPowers.size()> values{};
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = Ext::from_bits(kFormedPowers[i]).value();
+  std::array<Ext, kFormedCount> values{};
+  for (std::size_t i = 0; i < kFormedCount; ++i) values[i] = Ext::from_bits(kFormedPowers[i]).value();
   return values;
 }();
 

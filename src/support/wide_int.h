@@ -130,15 +130,15 @@ class Uint128Portable {
     return {(a.high_ << bits) | (a.low_ >> (64 - bits)), a.low_ << bits};
   }
   friend constexpr Uint128Portable operator+(Uint128Portable a, Uint128Portable b) {
-    const std::uint64_t low = a.low_ + b.low_;
-    return {a.high_ + b.high_ + (low < a.low_ ? 1 : 0), low};
+    const std::uint64_t sum = a.low_ + b.low_;
+    return {a.high_ + b.high_ + (sum < a.low_ ? 1 : 0), sum};
   }
   friend constexpr Uint128Portable operator-(Uint128Portable a, Uint128Portable b) {
     return {a.high_ - b.high_ - (a.low_ < b.low_ ? 1 : 0), a.low_ - b.low_};
   }
   friend constexpr Uint128Portable operator*(Uint128Portable a, std::uint64_t factor) {
-    const Product low = multiply(a.low_, factor);
-    return {a.high_ * factor + low.high, low.low};
+    const Product product = multiply(a.low_, factor);
+    return {a.high_ * factor + product.high, product.low};
   }
   constexpr Uint128Portable& operator+=(Uint128Portable b) { return *this = *this + b; }
   constexpr Uint128Portable& operator-=(Uint128Portable b) { return *this = *this - b; }
