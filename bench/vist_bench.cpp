@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -22,11 +23,14 @@
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
+#include "support/float_chars.h"
 #include "support/float_text.h"
 #include "support/format.h"
 #include "support/input_files.h"
 #include "support/memory_files.h"
 #include "support/number_parse.h"
+#include "sweep/options.h"
+#include "sweep/sweep.h"
 
 namespace {
 
@@ -184,6 +188,20 @@ void BM_to_chars(benchmark::State& state) {
 }
 BENCHMARK(BM_to_chars);
 
+// The same text into a buffer, as the sweep's tables write it.
+void BM_shortest_chars(benchmark::State& state) {
+  const std::vector<float>& values = json_figures();
+  char text[vist::max_float_chars];
+  for (auto _ : state) {
+    for (const float f : values) {
+      benchmark::DoNotOptimize(vist::shortest_chars(f, text));
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_shortest_chars);
+
 // The eleven figures of each row of both demo tables of the first system.
 struct PassFigures {
   float t[vist::contract_rows][vist::WhistModel::figures_per_row];
@@ -251,6 +269,49 @@ void BM_whole_run_in_process(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_whole_run_in_process);
+
+// A sweep of p(n) on the demo tables, as `vist sweep` computes it: one point
+// is its two answer lines through the run's evaluation and its sixteen csv
+// lines; the page's chart asks for 101 points as one JSON document.
+std::unique_ptr<vist::Sweep> demo_sweep(vist::FileOpener& opener, const char* format, const char* range) {
+  std::string problem;
+  auto plan = vist::plan_sweep(vist::parse_sweep_options({"--system", "1", "--contract", "9", "--p-n", range,
+                                                          "--p-n2", "0.2", "--format", format}),
+                               problem);
+  auto sweep = plan ? vist::Sweep::prepare(std::move(*plan), opener, {}, problem) : nullptr;
+  if (!sweep) {
+    std::fprintf(stderr, "vist_bench: %s\n", problem.c_str());
+    std::exit(1);
+  }
+  return sweep;
+}
+
+void BM_sweep_point_csv(benchmark::State& state) {
+  vist::testing::MemoryFileOpener opener;
+  for (const char* name : table_names) opener.add_file(name, read_example(name));
+  const auto sweep = demo_sweep(opener, "csv", "0:0.999999:0.000001");
+  const auto runner = sweep->runner();
+  std::string out;
+  std::uint64_t point = 0;
+  for (auto _ : state) {
+    out.clear();
+    sweep->write_points(*runner, point, point + 1, out);
+    point = (point + 1) % sweep->count();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_sweep_point_csv);
+
+void BM_sweep_json_101_points(benchmark::State& state) {
+  vist::testing::MemoryFileOpener opener;
+  for (const char* name : table_names) opener.add_file(name, read_example(name));
+  const vist::SweepOptions options = vist::parse_sweep_options(
+      {"--system", "1", "--contract", "9", "--p-n", "0:1:0.01", "--p-n2", "0.2", "--format", "json"});
+  for (auto _ : state) benchmark::DoNotOptimize(vist::sweep_text(options, opener, ""));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_sweep_json_101_points);
 
 }  // namespace
 

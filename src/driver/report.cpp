@@ -37,20 +37,38 @@ std::int16_t screen_row(int row, int offset) { return static_cast<std::int16_t>(
 std::int16_t screen_col(int col) { return static_cast<std::int16_t>(col); }
 }  // namespace
 
+namespace {
+// The picture and the field of each figure's place on the report.
+std::pair<std::string_view, int> field_of(ReportFigure figure) {
+  switch (figure) {
+    case ReportFigure::p_check: return {value_picture, 0};
+    case ReportFigure::mo_n1: return {value_picture, 1};
+    case ReportFigure::k_whist: return {contract_picture, 0};
+    case ReportFigure::p_n2_prime: return {contract_picture, 1};
+    case ReportFigure::mo_n: return {contract_picture, 2};
+  }
+  return {value_picture, 0};
+}
+}  // namespace
+
 std::string shown_in_field(ReportFigure figure, Single value) {
-  const auto [picture, index] = [figure]() -> std::pair<std::string_view, int> {
-    switch (figure) {
-      case ReportFigure::p_check: return {value_picture, 0};
-      case ReportFigure::mo_n1: return {value_picture, 1};
-      case ReportFigure::k_whist: return {contract_picture, 0};
-      case ReportFigure::p_n2_prime: return {contract_picture, 1};
-      case ReportFigure::mo_n: return {contract_picture, 2};
-    }
-    return {value_picture, 0};
-  }();
+  const auto [picture, index] = field_of(figure);
   PictureFormatter field;
   field.set_picture(picture_field(picture, index));
   return field.format_picture_item(value);
+}
+
+ShownFields::ShownFields() {
+  for (const ReportFigure figure : {ReportFigure::p_check, ReportFigure::mo_n1, ReportFigure::k_whist,
+                                    ReportFigure::p_n2_prime, ReportFigure::mo_n}) {
+    const auto [picture, index] = field_of(figure);
+    fields_[static_cast<std::size_t>(figure)].set_picture(picture_field(picture, index));
+  }
+}
+
+// A picture of one field starts over with every item.
+PictureItem ShownFields::shown(ReportFigure figure, Single value) {
+  return fields_[static_cast<std::size_t>(figure)].format_picture_item(value);
 }
 
 void ScreenWriter::text(std::string_view cp866) {

@@ -3,6 +3,7 @@
 // stood there; nothing is erased or redrawn as a whole.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -47,6 +48,16 @@ enum class ReportFigure { p_check, mo_n1, k_whist, p_n2_prime, mo_n };
 // not fit (" 0.3000", "  .2500", "%123.4567"). The same for a figure the
 // screen shows only for the entered contract.
 std::string shown_in_field(ReportFigure figure, Single value);
+
+// The same for many figures: each field's picture taken apart once.
+class ShownFields {
+ public:
+  ShownFields();
+  PictureItem shown(ReportFigure figure, Single value);
+
+ private:
+  std::array<PictureFormatter, 5> fields_;  // by ReportFigure
+};
 
 class Report {
  public:

@@ -82,7 +82,7 @@ JsonWriter& JsonWriter::string(std::string_view text) {
     // Plain characters go in a run at a time.
     std::size_t end = i;
     while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
-    out_.append(text, i, end - i);
+    out_.append(text.data() + i, end - i);
     if (end == text.size()) break;
     i = end;
     const auto c = static_cast<unsigned char>(text[i]);

@@ -55,7 +55,7 @@ void write_scoring_system(JsonWriter& json, const std::optional<TablePair>& syst
 
 namespace {
 
-void figures(JsonWriter& json, std::string_view variant, const RowFigures& f) {
+void figures(JsonWriter& json, ShownFields& shown, std::string_view variant, const RowFigures& f) {
   const struct {
     std::string_view name;
     ReportFigure figure;
@@ -71,21 +71,21 @@ void figures(JsonWriter& json, std::string_view variant, const RowFigures& f) {
   for (const auto& item : items) {
     json.key(item.name).begin_object(Layout::line);
     json.key("value").number(item.value.value());
-    json.key("shown").string(shown_in_field(item.figure, item.value));
+    json.key("shown").string(shown.shown(item.figure, item.value));
     json.end_object();
   }
   json.end_object();
 }
 
-void pass(JsonWriter& json, const PassRecord& record) {
+void pass(JsonWriter& json, ShownFields& shown, const PassRecord& record) {
   json.begin_object();
   json.key("players").number(record.players);
   json.key("rows").begin_array();
   for (const RowRecord& row : record.rows) {
     json.begin_object();
     json.key("contract").number(row.contract);
-    figures(json, "responsible", row.responsible);
-    figures(json, "half_responsible", row.half_responsible);
+    figures(json, shown, "responsible", row.responsible);
+    figures(json, shown, "half_responsible", row.half_responsible);
     json.end_object();
   }
   json.end_array();
@@ -141,8 +141,9 @@ void write_run_members(JsonWriter& json, const RunOutcome& outcome, bool with_sy
   if (record.contract_row) json.number(*record.contract_row);
   else json.null();
   json.key("passes").begin_array();
-  pass(json, record.four_players);
-  pass(json, record.three_players);
+  ShownFields shown;
+  pass(json, shown, record.four_players);
+  pass(json, shown, record.three_players);
   json.end_array();
   end(json, outcome);
 }

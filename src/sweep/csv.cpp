@@ -53,6 +53,7 @@ class CsvWriter : public SweepWriter {
     }
     const std::string_view answers(prefix, static_cast<std::size_t>(prefix_end - prefix));
     const std::string_view error_text(error.data(), error.size());
+    std::size_t slot = 0;
 
     for (const PassRecord* pass : {&outcome.record.four_players, &outcome.record.three_players}) {
       const std::string_view players = pass->players == 4 ? "4," : "3,";
@@ -66,11 +67,29 @@ class CsvWriter : public SweepWriter {
           const auto r = static_cast<std::size_t>(row - 1);
           if (r < pass->rows.size()) {
             const RowFigures& f = responsible ? pass->rows[r].responsible : pass->rows[r].half_responsible;
-            for (const Single figure : {f.p_check, f.mo_n1, f.k_whist, f.p_n2_prime, f.mo_n}) {
-              out_end = shortest_chars(figure.value(), out_end);
+            const std::array<Single, 5> figures = {f.p_check, f.mo_n1, f.k_whist, f.p_n2_prime, f.mo_n};
+            const FigureTexts::Text* mo_n1_text = nullptr;
+            for (std::size_t i = 0; i < figures.size(); ++i) {
+              const Single figure = figures[i];
+              FigureTexts::Text& kept = p.kept->texts[slot++];
+              if (i == 4 && figure.bits() == f.mo_n1.bits()) {
+                // MO(n) is often MO(n+1) itself, just written.
+                std::memcpy(out_end, mo_n1_text->chars, max_float_chars);
+                out_end += mo_n1_text->size;
+              } else {
+                // The text of the runner's last point when the figure stayed.
+                if (kept.bits != figure.bits()) {
+                  kept.bits = figure.bits();
+                  kept.size = static_cast<std::uint8_t>(shortest_chars(figure.value(), kept.chars) - kept.chars);
+                }
+                if (i == 1) mo_n1_text = &kept;
+                std::memcpy(out_end, kept.chars, max_float_chars);
+                out_end += kept.size;
+              }
               *out_end++ = ',';
             }
           } else {
+            slot += 5;
             out_end = put(out_end, ",,,,,");
           }
           out_end = put(out_end, error_text);

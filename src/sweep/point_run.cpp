@@ -55,6 +55,7 @@ PointRunner::PointRunner(const SweepPlan& plan, const SweepTables& tables)
   outcome_.record.four_players.rows.reserve(contract_rows);
   outcome_.record.three_players.rows.reserve(contract_rows);
   result_.outcome = &outcome_;
+  result_.kept = &kept_;
 }
 
 const PointResult& PointRunner::run(std::uint64_t index) {

@@ -13,6 +13,7 @@
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
+#include "support/float_chars.h"
 #include "support/input_files.h"
 #include "sweep/options.h"
 
@@ -38,6 +39,19 @@ class SweepTables : public TableRows {
   std::int16_t first_file_no_ = 1;
 };
 
+// The texts of a point's figures, which a writer may keep for the runner's
+// next point: consecutive points repeat many figures, and a figure's text
+// costs more than a look at its bits.
+struct FigureTexts {
+  static constexpr std::size_t count = 2 * 2 * contract_rows * 5;  // passes, kinds, rows, figures
+  struct Text {
+    std::uint32_t bits = 0xFFFFFFFFU;  // a NaN's, which no figure is
+    std::uint8_t size = 0;
+    char chars[max_float_chars];
+  };
+  std::array<Text, count> texts{};
+};
+
 // What a point's run gave, valid until the runner's next point.
 struct PointResult {
   std::uint64_t index = 0;
@@ -45,6 +59,7 @@ struct PointResult {
   std::array<std::string_view, 3> typed;
   // The run's record and end; never a break (nothing breaks a point).
   const RunOutcome* outcome = nullptr;
+  FigureTexts* kept = nullptr;  // the runner's, for the writer
 };
 
 // Runs points one after another, each as a fresh run; one per thread.
@@ -61,6 +76,7 @@ class PointRunner {
   // A copy of the rows of its own, small, beside the thread's other data.
   SweepTables tables_;
   RunOutcome outcome_;
+  FigureTexts kept_;
   PointResult result_;
   // The texts of the answers that are ranges; the others are the plan's.
   std::array<std::array<char, max_point_text>, 3> point_texts_{};
