@@ -49,7 +49,7 @@ struct Wide {
     return static_cast<int>((limb[static_cast<std::size_t>(n / 32)] >> (n % 32)) & 1U);
   }
   constexpr void twice_plus(int low_bit) {
-    std::uint32_t carry = static_cast<std::uint32_t>(low_bit);
+    auto carry = static_cast<std::uint32_t>(low_bit);
     for (std::uint32_t& part : limb) {
       const std::uint32_t next = part >> 31;
       part = (part << 1) | carry;
@@ -152,6 +152,123 @@ struct Decimal {
   int exponent;
 };
 
+// The value's digits and those of its rounding interval's bounds, scaled
+// by 10^-e10, and what finding the fewest of them needs to know.
+struct Scaled {
+  std::uint32_t vr = 0;  // the value
+  std::uint32_t vp = 0;  // the upper bound
+  std::uint32_t vm = 0;  // the lower bound
+  int e10 = 0;
+  bool vm_trailing_zeros = false;
+  bool vr_trailing_zeros = false;
+  std::uint32_t last_removed = 0;  // the digit below vr, for the rounding
+};
+
+// The interval of value m x 2^e2 x 4, its bounds mp and mm, for e2 >= 0.
+Scaled scaled_up(int e2, std::uint32_t mv, std::uint32_t mp, std::uint32_t mm, bool accept_bounds) {
+  Scaled s;
+  const std::uint32_t q = log10_pow2(e2);
+  s.e10 = static_cast<int>(q);
+  const int k = pow5_inverse_bits + pow5_bit_length(static_cast<int>(q)) - 1;
+  const int i = -e2 + static_cast<int>(q) + k;
+  s.vr = times_inverse(mv, q, i);
+  s.vp = times_inverse(mp, q, i);
+  s.vm = times_inverse(mm, q, i);
+  if (q != 0 && (s.vp - 1) / 10 <= s.vm / 10) {
+    // One digit below the loop's first is needed for the rounding.
+    const int l = pow5_inverse_bits + pow5_bit_length(static_cast<int>(q - 1)) - 1;
+    s.last_removed = times_inverse(mv, q - 1, -e2 + static_cast<int>(q) - 1 + l) % 10;
+  }
+  if (q <= 9) {
+    // At most one of mp, mv and mm is a multiple of 5.
+    if (mv % 5 == 0) {
+      s.vr_trailing_zeros = multiple_of_power_of_five(mv, q);
+    } else if (accept_bounds) {
+      s.vm_trailing_zeros = multiple_of_power_of_five(mm, q);
+    } else {
+      s.vp -= multiple_of_power_of_five(mp, q) ? 1U : 0U;
+    }
+  }
+  return s;
+}
+
+// The same for e2 < 0.
+Scaled scaled_down(int e2, std::uint32_t mv, std::uint32_t mp, std::uint32_t mm, bool accept_bounds,
+                   bool mm_shifted) {
+  Scaled s;
+  const std::uint32_t q = log10_pow5(-e2);
+  s.e10 = static_cast<int>(q) + e2;
+  const int i = -e2 - static_cast<int>(q);
+  const int k = pow5_bit_length(i) - pow5_bits;
+  int j = static_cast<int>(q) - k;
+  s.vr = times_power(mv, static_cast<std::uint32_t>(i), j);
+  s.vp = times_power(mp, static_cast<std::uint32_t>(i), j);
+  s.vm = times_power(mm, static_cast<std::uint32_t>(i), j);
+  if (q != 0 && (s.vp - 1) / 10 <= s.vm / 10) {
+    j = static_cast<int>(q) - 1 - (pow5_bit_length(i + 1) - pow5_bits);
+    s.last_removed = times_power(mv, static_cast<std::uint32_t>(i + 1), j) % 10;
+  }
+  if (q <= 1) {
+    // mv has two trailing zero bits; mm one exactly when it was shifted.
+    s.vr_trailing_zeros = true;
+    if (accept_bounds) {
+      s.vm_trailing_zeros = mm_shifted;
+    } else {
+      --s.vp;
+    }
+  } else if (q < 31) {
+    s.vr_trailing_zeros = multiple_of_power_of_two(mv, q - 1);
+  }
+  return s;
+}
+
+// Digits dropped while the bounds still differ above them; the last kept
+// rounded by the first dropped.
+Decimal fewest_digits(Scaled s, bool accept_bounds) {
+  int removed = 0;
+  std::uint32_t output = 0;
+  if (s.vm_trailing_zeros || s.vr_trailing_zeros) {
+    // The rare case: a bound or the value itself ends in zeros.
+    while (s.vp / 10 > s.vm / 10) {
+      s.vm_trailing_zeros &= s.vm % 10 == 0;
+      s.vr_trailing_zeros &= s.last_removed == 0;
+      s.last_removed = s.vr % 10;
+      s.vr /= 10;
+      s.vp /= 10;
+      s.vm /= 10;
+      ++removed;
+    }
+    if (s.vm_trailing_zeros) {
+      while (s.vm % 10 == 0) {
+        s.vr_trailing_zeros &= s.last_removed == 0;
+        s.last_removed = s.vr % 10;
+        s.vr /= 10;
+        s.vm /= 10;
+        ++removed;
+      }
+    }
+    // Exactly half way: to the even digit.
+    if (s.vr_trailing_zeros && s.last_removed == 5 && s.vr % 2 == 0) s.last_removed = 4;
+    const bool up = (s.vr == s.vm && (!accept_bounds || !s.vm_trailing_zeros)) || s.last_removed >= 5;
+    output = s.vr + (up ? 1U : 0U);
+  } else {
+    while (s.vp / 10 > s.vm / 10) {
+      s.last_removed = s.vr % 10;
+      s.vr /= 10;
+      s.vp /= 10;
+      s.vm /= 10;
+      ++removed;
+    }
+    output = s.vr + (s.vr == s.vm || s.last_removed >= 5 ? 1U : 0U);
+  }
+  int exponent = s.e10 + removed;
+  while (output % 10 == 0) {
+    output /= 10;
+    ++exponent;
+  }
+  return {output, exponent};
+}
+
 // The shortest digits of a positive finite single (bits without the sign);
 // of several, the nearest to it, the even one on a tie.
 Decimal shortest_decimal(std::uint32_t bits) {
@@ -161,112 +278,14 @@ Decimal shortest_decimal(std::uint32_t bits) {
   const int e2 = (biased == 0 ? 1 : static_cast<int>(biased)) - 127 - 23 - 2;
   const std::uint32_t m2 = biased == 0 ? fraction : fraction | 0x800000U;
   const bool accept_bounds = m2 % 2 == 0;
-
   const std::uint32_t mv = 4 * m2;
   const std::uint32_t mp = 4 * m2 + 2;
   // Just above a power of two the gap below is half the gap above.
-  const std::uint32_t mm_shift = fraction != 0 || biased <= 1 ? 1 : 0;
-  const std::uint32_t mm = 4 * m2 - 1 - mm_shift;
-
-  std::uint32_t vr = 0;
-  std::uint32_t vp = 0;
-  std::uint32_t vm = 0;
-  int e10 = 0;
-  bool vm_trailing_zeros = false;
-  bool vr_trailing_zeros = false;
-  std::uint32_t last_removed = 0;
-  if (e2 >= 0) {
-    const std::uint32_t q = log10_pow2(e2);
-    e10 = static_cast<int>(q);
-    const int k = pow5_inverse_bits + pow5_bit_length(static_cast<int>(q)) - 1;
-    const int i = -e2 + static_cast<int>(q) + k;
-    vr = times_inverse(mv, q, i);
-    vp = times_inverse(mp, q, i);
-    vm = times_inverse(mm, q, i);
-    if (q != 0 && (vp - 1) / 10 <= vm / 10) {
-      // One digit below the loop's first is needed for the rounding.
-      const int l = pow5_inverse_bits + pow5_bit_length(static_cast<int>(q - 1)) - 1;
-      last_removed = times_inverse(mv, q - 1, -e2 + static_cast<int>(q) - 1 + l) % 10;
-    }
-    if (q <= 9) {
-      // At most one of mp, mv and mm is a multiple of 5.
-      if (mv % 5 == 0) {
-        vr_trailing_zeros = multiple_of_power_of_five(mv, q);
-      } else if (accept_bounds) {
-        vm_trailing_zeros = multiple_of_power_of_five(mm, q);
-      } else {
-        vp -= multiple_of_power_of_five(mp, q) ? 1U : 0U;
-      }
-    }
-  } else {
-    const std::uint32_t q = log10_pow5(-e2);
-    e10 = static_cast<int>(q) + e2;
-    const int i = -e2 - static_cast<int>(q);
-    const int k = pow5_bit_length(i) - pow5_bits;
-    int j = static_cast<int>(q) - k;
-    vr = times_power(mv, static_cast<std::uint32_t>(i), j);
-    vp = times_power(mp, static_cast<std::uint32_t>(i), j);
-    vm = times_power(mm, static_cast<std::uint32_t>(i), j);
-    if (q != 0 && (vp - 1) / 10 <= vm / 10) {
-      j = static_cast<int>(q) - 1 - (pow5_bit_length(i + 1) - pow5_bits);
-      last_removed = times_power(mv, static_cast<std::uint32_t>(i + 1), j) % 10;
-    }
-    if (q <= 1) {
-      // mv has two trailing zero bits; mm one exactly when mm_shift is 1.
-      vr_trailing_zeros = true;
-      if (accept_bounds) {
-        vm_trailing_zeros = mm_shift == 1;
-      } else {
-        --vp;
-      }
-    } else if (q < 31) {
-      vr_trailing_zeros = multiple_of_power_of_two(mv, q - 1);
-    }
-  }
-
-  int removed = 0;
-  std::uint32_t output = 0;
-  if (vm_trailing_zeros || vr_trailing_zeros) {
-    // The rare case: a bound or the value itself ends in zeros.
-    while (vp / 10 > vm / 10) {
-      vm_trailing_zeros &= vm % 10 == 0;
-      vr_trailing_zeros &= last_removed == 0;
-      last_removed = vr % 10;
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
-    }
-    if (vm_trailing_zeros) {
-      while (vm % 10 == 0) {
-        vr_trailing_zeros &= last_removed == 0;
-        last_removed = vr % 10;
-        vr /= 10;
-        vp /= 10;
-        vm /= 10;
-        ++removed;
-      }
-    }
-    // Exactly half way: to the even digit.
-    if (vr_trailing_zeros && last_removed == 5 && vr % 2 == 0) last_removed = 4;
-    const bool up = (vr == vm && (!accept_bounds || !vm_trailing_zeros)) || last_removed >= 5;
-    output = vr + (up ? 1U : 0U);
-  } else {
-    while (vp / 10 > vm / 10) {
-      last_removed = vr % 10;
-      vr /= 10;
-      vp /= 10;
-      vm /= 10;
-      ++removed;
-    }
-    output = vr + (vr == vm || last_removed >= 5 ? 1U : 0U);
-  }
-  int exponent = e10 + removed;
-  while (output % 10 == 0) {
-    output /= 10;
-    ++exponent;
-  }
-  return {output, exponent};
+  const bool mm_shifted = fraction != 0 || biased <= 1;
+  const std::uint32_t mm = 4 * m2 - 1 - (mm_shifted ? 1U : 0U);
+  return fewest_digits(e2 >= 0 ? scaled_up(e2, mv, mp, mm, accept_bounds)
+                               : scaled_down(e2, mv, mp, mm, accept_bounds, mm_shifted),
+                       accept_bounds);
 }
 
 // The digits of a whole number, two at a time.
@@ -281,10 +300,13 @@ int digit_count(std::uint64_t value) {
   return n;
 }
 
-// The same for the shortest digits, which are below 10^9.
+// The same for the shortest digits, 1 to 10^9 - 1: from the bits, about
+// log10(2) = 1233 / 4096 digits each, then one fewer below the power.
 int digit_count(std::uint32_t value) {
-  return 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
-         (value >= 100000) + (value >= 1000000) + (value >= 10000000) + (value >= 100000000);
+  static constexpr std::array<std::uint32_t, 10> powers = {
+      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const auto estimate = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+  return static_cast<int>(estimate) + (value < powers[estimate] ? 0 : 1);
 }
 
 // The `count` digits of `value` at `out`.
@@ -313,7 +335,7 @@ char* shortest_chars(float value, char* out) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   if ((bits >> 31) != 0) *at++ = '-';
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFU;
-  const auto finish = [&](char* end) {
+  const auto finish = [&](const char* end) {
     std::memcpy(out, text, max_float_chars);
     return out + (end - text);
   };
@@ -343,7 +365,8 @@ char* shortest_chars(float value, char* out) {
     at += count > 1 ? count + 1 : 1;
     *at++ = 'e';
     *at++ = exponent < 0 ? '-' : '+';
-    std::memcpy(at, digit_pairs + 2 * magnitude_of_exponent, 2);  // below 100 for a single
+    // Below 100 for a single.
+    std::memcpy(at, digit_pairs + 2 * static_cast<std::size_t>(magnitude_of_exponent), 2);
     return finish(at + 2);
   }
   if (point >= count) {

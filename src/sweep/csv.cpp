@@ -30,6 +30,30 @@ char* put(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// The five figures of a row, each followed by a comma; `kept` the texts
+// of the same five at the runner's last point.
+char* put_figures(char* out, const RowFigures& f, FigureTexts::Text* kept) {
+  const std::array<Single, 5> figures = {f.p_check, f.mo_n1, f.k_whist, f.p_n2_prime, f.mo_n};
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const Single figure = figures[i];
+    FigureTexts::Text& text = kept[i];
+    if (i == 4 && figure.bits() == f.mo_n1.bits()) {
+      text = kept[1];  // MO(n) is often MO(n+1) itself, just written
+    } else if (text.bits != figure.bits()) {
+      text.bits = figure.bits();
+      text.size = static_cast<std::uint8_t>(shortest_chars(figure.value(), text.chars) - text.chars);
+    }
+    std::memcpy(out, text.chars, max_float_chars);
+    out += text.size;
+    *out++ = ',';
+  }
+  return out;
+}
+
+// The most a line takes: the answers, the labels, five figures, the error.
+constexpr std::size_t max_line =
+    2 * (max_point_text + 1) + 32 + 5 * (std::size_t{max_float_chars} + 1) + 64;
+
 class CsvWriter : public SweepWriter {
  public:
   explicit CsvWriter(const SweepPlan& plan) : plan_(plan) {}
@@ -42,9 +66,6 @@ class CsvWriter : public SweepWriter {
   void point(const PointResult& p, std::string& out) const override {
     const RunOutcome& outcome = *p.outcome;
     const std::string error = outcome.how == RunEnd::runtime_error ? quoted(error_field(outcome)) : "";
-    // Sixteen lines of at most: the answers, labels, five figures, the error.
-    std::array<char, 16 * (2 * (max_point_text + 1) + 32 + 5 * (max_float_chars + 1) + 64)> text;
-    char* out_end = text.data();
     char prefix[2 * (max_point_text + 1)];
     char* prefix_end = prefix;
     for (const Answer a : plan_.varied) {
@@ -52,53 +73,31 @@ class CsvWriter : public SweepWriter {
       *prefix_end++ = ',';
     }
     const std::string_view answers(prefix, static_cast<std::size_t>(prefix_end - prefix));
-    const std::string_view error_text(error.data(), error.size());
-    std::size_t slot = 0;
 
+    std::array<char, FigureTexts::count / 5 * max_line> text;  // 16 lines
+    char* at = text.data();
+    std::size_t slot = 0;
     for (const PassRecord* pass : {&outcome.record.four_players, &outcome.record.three_players}) {
       const std::string_view players = pass->players == 4 ? "4," : "3,";
       for (const bool responsible : {true, false}) {
         const std::string_view whist = responsible ? "responsible," : "half_responsible,";
-        for (int row = 1; row <= contract_rows; ++row) {
-          out_end = put(out_end, answers);
-          out_end = put(out_end, players);
-          out_end = put(out_end, whist);
-          out_end = put(out_end, contracts[static_cast<std::size_t>(row - 1)]);
-          const auto r = static_cast<std::size_t>(row - 1);
+        for (std::size_t r = 0; r < contract_rows; ++r, slot += 5) {
+          at = put(at, answers);
+          at = put(at, players);
+          at = put(at, whist);
+          at = put(at, contracts[r]);
           if (r < pass->rows.size()) {
-            const RowFigures& f = responsible ? pass->rows[r].responsible : pass->rows[r].half_responsible;
-            const std::array<Single, 5> figures = {f.p_check, f.mo_n1, f.k_whist, f.p_n2_prime, f.mo_n};
-            const FigureTexts::Text* mo_n1_text = nullptr;
-            for (std::size_t i = 0; i < figures.size(); ++i) {
-              const Single figure = figures[i];
-              FigureTexts::Text& kept = p.kept->texts[slot++];
-              if (i == 4 && figure.bits() == f.mo_n1.bits()) {
-                // MO(n) is often MO(n+1) itself, just written.
-                std::memcpy(out_end, mo_n1_text->chars, max_float_chars);
-                out_end += mo_n1_text->size;
-              } else {
-                // The text of the runner's last point when the figure stayed.
-                if (kept.bits != figure.bits()) {
-                  kept.bits = figure.bits();
-                  kept.size = static_cast<std::uint8_t>(shortest_chars(figure.value(), kept.chars) - kept.chars);
-                }
-                if (i == 1) mo_n1_text = &kept;
-                std::memcpy(out_end, kept.chars, max_float_chars);
-                out_end += kept.size;
-              }
-              *out_end++ = ',';
-            }
+            const RowRecord& row = pass->rows[r];
+            at = put_figures(at, responsible ? row.responsible : row.half_responsible, &p.kept->texts[slot]);
           } else {
-            slot += 5;
-            out_end = put(out_end, ",,,,,");
+            at = put(at, ",,,,,");  // a row the run did not reach
           }
-          out_end = put(out_end, error_text);
-          *out_end++ = '\r';
-          *out_end++ = '\n';
+          at = put(at, error);
+          at = put(at, "\r\n");
         }
       }
     }
-    out.append(text.data(), static_cast<std::size_t>(out_end - text.data()));
+    out.append(text.data(), static_cast<std::size_t>(at - text.data()));
   }
 
   void end(std::string& /*out*/) override {}

@@ -30,6 +30,24 @@ std::optional<std::string_view> option_value(std::string_view name, std::string_
   return std::nullopt;
 }
 
+std::optional<SweepFormat> format_of(std::string_view name) {
+  if (name == "csv") return SweepFormat::csv;
+  if (name == "json") return SweepFormat::json;
+  if (name == "svg") return SweepFormat::svg;
+  return std::nullopt;
+}
+
+// A whole number from 1 to max_jobs, or 0.
+int jobs_of(std::string_view text) {
+  if (text.empty() || text.size() > 4) return 0;
+  int jobs = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    jobs = jobs * 10 + (c - '0');
+  }
+  return jobs <= max_jobs ? jobs : 0;
+}
+
 }  // namespace
 
 SweepOptions parse_sweep_options(const std::vector<std::string_view>& arguments) {
@@ -71,23 +89,18 @@ SweepOptions parse_sweep_options(const std::vector<std::string_view>& arguments)
       break;
     }
     if (taken) continue;
-    if (const auto value = option_value("--format", arg, next, arguments.end(), missing); value || missing) {
-      if (*value == "csv") options.format = SweepFormat::csv;
-      else if (*value == "json") options.format = SweepFormat::json;
-      else if (*value == "svg") options.format = SweepFormat::svg;
-      else return refuse("option '--format' takes csv, json or svg, not '" + std::string(*value) + "'");
+    if (const auto value = option_value("--format", arg, next, arguments.end(), missing); value) {
+      if (missing) return refuse("option '--format' needs a value");
+      const auto format = format_of(*value);
+      if (!format) return refuse("option '--format' takes csv, json or svg, not '" + std::string(*value) + "'");
+      options.format = *format;
       continue;
     }
-    if (const auto value = option_value("--jobs", arg, next, arguments.end(), missing); value || missing) {
-      int jobs = 0;
-      bool whole = !value->empty() && value->size() <= 4;
-      for (const char c : *value) {
-        whole = whole && c >= '0' && c <= '9';
-        if (whole) jobs = jobs * 10 + (c - '0');
-      }
-      if (!whole || jobs < 1 || jobs > max_jobs)
+    if (const auto value = option_value("--jobs", arg, next, arguments.end(), missing); value) {
+      if (missing) return refuse("option '--jobs' needs a value");
+      options.jobs = jobs_of(*value);
+      if (options.jobs == 0)
         return refuse("option '--jobs' takes a whole number from 1 to 1024, not '" + std::string(*value) + "'");
-      options.jobs = jobs;
       continue;
     }
     if (arg.starts_with("-") && arg.size() > 1) return refuse("unrecognised option '" + std::string(arg) + "'");

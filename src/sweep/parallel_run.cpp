@@ -54,102 +54,126 @@ SweepEnd run_alone(Sweep& sweep, const Pieces& pieces, const SweepOutput& output
 // one that finishes the next piece to go out puts it out, with every piece
 // after it that is ready, while the others go on computing; a thread that
 // would overtake the ring waits.
-SweepEnd run_threads(Sweep& sweep, const Pieces& pieces, int jobs, const SweepOutput& output) {
+class ThreadedRun {
+ public:
+  ThreadedRun(Sweep& sweep, const Pieces& pieces, int jobs, const SweepOutput& output)
+      : sweep_(sweep),
+        pieces_(pieces),
+        output_(output),
+        jobs_(static_cast<std::uint64_t>(jobs)),
+        // Room for every thread to finish a few pieces while an earlier one
+        // is still being worked on (a thread the system has put aside for a
+        // while), within about 4 MB of text.
+        ring_(std::max<std::uint64_t>(4 * jobs_, 128)),
+        slots_(static_cast<std::size_t>(ring_)) {}
+
+  SweepEnd run() {
+    std::vector<std::thread> threads;
+    const std::uint64_t count = std::min(jobs_, pieces_.size());
+    for (std::uint64_t t = 1; t < count; ++t) threads.emplace_back([this] { work(); });
+    work();  // this thread is one of them
+    for (std::thread& t : threads) t.join();
+    // Every piece is ready or out now; whatever a look at the writer's turn
+    // missed goes out here.
+    put_out_ready();
+    const auto end = static_cast<SweepEnd>(end_.load());
+    // Only a stop leaves pieces behind when every thread is done.
+    if (end == SweepEnd::done && written_.load() < pieces_.size()) return SweepEnd::stopped;
+    return end;
+  }
+
+ private:
   struct Slot {
     std::string text;
     std::atomic<bool> ready{false};
     std::condition_variable freed;  // for the thread whose piece comes next here
   };
-  const std::uint64_t count = pieces.size();
-  // Room for every thread to finish a few pieces while an earlier one is
-  // still being worked on (a thread the system has put aside for a while),
-  // within about 4 MB of text.
-  const std::uint64_t ring =
-      std::max<std::uint64_t>(4 * static_cast<std::uint64_t>(jobs), 128);
-  std::vector<Slot> slots(static_cast<std::size_t>(ring));
-  std::atomic<std::uint64_t> next{0};     // the next piece to take
-  std::atomic<std::uint64_t> written{0};  // pieces out
-  std::atomic<int> end{static_cast<int>(SweepEnd::done)};
-  std::atomic<bool> quit{false};
-  std::mutex writing;  // held by the thread putting pieces out
-  std::mutex room_mutex;
-  std::atomic<int> waiting{0};
 
-  const auto stop = [&](SweepEnd why) {
+  Slot& slot_of(std::uint64_t piece) { return slots_[static_cast<std::size_t>(piece % ring_)]; }
+
+  void stop(SweepEnd why) {
     int expected = static_cast<int>(SweepEnd::done);
-    end.compare_exchange_strong(expected, static_cast<int>(why));
-    quit = true;
-  };
-  // Puts out the pieces that are ready, in order, unless another thread is
-  // at it; looks again after letting go, so that no ready piece is left.
-  const auto put_out_ready = [&] {
-    for (;;) {
-      std::unique_lock<std::mutex> token(writing, std::try_to_lock);
-      if (!token.owns_lock()) return;
-      std::uint64_t w = written.load();
-      while (w < count && !quit && slots[static_cast<std::size_t>(w % ring)].ready.load()) {
-        Slot& slot = slots[static_cast<std::size_t>(w % ring)];
-        if (!deliver(sweep.writer(), output, slot.text)) {
-          stop(SweepEnd::put_failed);
-          break;
-        }
-        slot.ready = false;
-        written = ++w;
-        if (waiting.load() > 0) {
-          { const std::lock_guard<std::mutex> lock(room_mutex); }
-          slot.freed.notify_all();
-        }
-        output.progress(pieces[w - 1].last);
-      }
-      token.unlock();
-      if (quit || w >= count || !slots[static_cast<std::size_t>(w % ring)].ready.load()) return;
-    }
-  };
+    end_.compare_exchange_strong(expected, static_cast<int>(why));
+    quit_ = true;
+  }
 
-  const auto work = [&] {
+  void work() {
     try {
-      const std::unique_ptr<PointRunner> runner = sweep.runner();
+      const std::unique_ptr<PointRunner> runner = sweep_.runner();
       for (;;) {
-        if (quit) return;
-        if (output.stopped()) {
-          stop(SweepEnd::stopped);
-          return;
-        }
-        const std::uint64_t i = next.fetch_add(1);
-        if (i >= count) return;
-        Slot& slot = slots[static_cast<std::size_t>(i % ring)];
-        if (i >= written.load() + ring) {
-          ++waiting;
-          std::unique_lock<std::mutex> lock(room_mutex);
-          while (!quit && i >= written.load() + ring) {
-            slot.freed.wait_for(lock, std::chrono::milliseconds(50));
-            if (output.stopped()) stop(SweepEnd::stopped);
-          }
-          --waiting;
-          if (quit) return;
-        }
+        if (output_.stopped()) stop(SweepEnd::stopped);
+        const std::uint64_t i = next_.fetch_add(1);
+        if (quit_ || i >= pieces_.size() || !wait_for_room(i)) return;
         // The slot is this thread's until it is marked ready.
+        Slot& slot = slot_of(i);
         slot.text.clear();
-        sweep.write_points(*runner, pieces[i].first, pieces[i].last, slot.text);
+        sweep_.write_points(*runner, pieces_[i].first, pieces_[i].last, slot.text);
         slot.ready = true;
         put_out_ready();
       }
     } catch (...) {
       stop(SweepEnd::failed);
     }
-  };
-
-  std::vector<std::thread> threads;
-  const std::uint64_t thread_count = std::min<std::uint64_t>(static_cast<std::uint64_t>(jobs), count);
-  for (std::uint64_t t = 1; t < thread_count; ++t) threads.emplace_back(work);
-  work();  // this thread is one of them
-  for (std::thread& t : threads) t.join();
-  if (end.load() == static_cast<int>(SweepEnd::done) && written.load() < count) {
-    // Every thread has stopped; only a stop leaves pieces behind.
-    return output.stopped() ? SweepEnd::stopped : SweepEnd::failed;
   }
-  return static_cast<SweepEnd>(end.load());
-}
+
+  // Until piece i's slot is free; false when the sweep stops meanwhile.
+  bool wait_for_room(std::uint64_t i) {
+    if (i < written_.load() + ring_) return true;
+    ++waiting_;
+    std::unique_lock<std::mutex> lock(room_mutex_);
+    while (!quit_ && i >= written_.load() + ring_) {
+      if (slot_of(i).freed.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout) {
+        // Nothing came out for a while: see that the writer's turn is taken.
+        lock.unlock();
+        put_out_ready();
+        lock.lock();
+      }
+      if (output_.stopped()) stop(SweepEnd::stopped);
+    }
+    --waiting_;
+    return !quit_;
+  }
+
+  // Puts out the pieces that are ready, in order, unless another thread is
+  // at it; looks again after letting go, so that no ready piece is left.
+  void put_out_ready() {
+    for (;;) {
+      std::unique_lock<std::mutex> token(writing_, std::try_to_lock);
+      if (!token.owns_lock()) return;
+      std::uint64_t w = written_.load();
+      while (w < pieces_.size() && !quit_ && slot_of(w).ready.load()) {
+        Slot& slot = slot_of(w);
+        if (!deliver(sweep_.writer(), output_, slot.text)) {
+          stop(SweepEnd::put_failed);
+          break;
+        }
+        slot.ready = false;
+        written_ = ++w;
+        if (waiting_.load() > 0) {
+          { const std::lock_guard<std::mutex> lock(room_mutex_); }
+          slot.freed.notify_all();
+        }
+        output_.progress(pieces_[w - 1].last);
+      }
+      token.unlock();
+      if (quit_ || w >= pieces_.size() || !slot_of(w).ready.load()) return;
+    }
+  }
+
+  Sweep& sweep_;
+  const Pieces& pieces_;
+  const SweepOutput& output_;
+  const std::uint64_t jobs_;
+  const std::uint64_t ring_;
+  std::vector<Slot> slots_;
+  std::atomic<std::uint64_t> next_{0};     // the next piece to take
+  std::atomic<std::uint64_t> written_{0};  // pieces out
+  std::atomic<int> end_{static_cast<int>(SweepEnd::done)};
+  std::atomic<bool> quit_{false};
+  std::mutex writing_;  // held by the thread putting pieces out
+  std::mutex room_mutex_;
+  std::atomic<int> waiting_{0};
+};
 
 }  // namespace
 
@@ -169,7 +193,7 @@ SweepEnd run_sweep(Sweep& sweep, int jobs, const SweepOutput& output) {
   if (!text.empty() && !output.put(text)) return SweepEnd::put_failed;
   const Pieces pieces(sweep.count(), points_per_piece(sweep.plan().format));
   const SweepEnd end = jobs <= 1 || pieces.size() <= 1 ? run_alone(sweep, pieces, output)
-                                                       : run_threads(sweep, pieces, jobs, output);
+                                                       : ThreadedRun(sweep, pieces, jobs, output).run();
   if (end != SweepEnd::done) return end;
   text.clear();
   writer.end(text);

@@ -1,6 +1,7 @@
 #include "sweep/point_run.h"
 
 #include <cstring>
+#include <utility>
 
 #include "console/error_report.h"
 #include "console/line_input.h"
@@ -50,8 +51,8 @@ void SweepTables::read_row(std::int16_t file_no, int row, WhistModel& model, Ari
     model.table_figure(n)[row] = figures[static_cast<std::size_t>(n - 1)];
 }
 
-PointRunner::PointRunner(const SweepPlan& plan, const SweepTables& tables)
-    : plan_(plan), tables_(tables) {
+PointRunner::PointRunner(const SweepPlan& plan, SweepTables tables)
+    : plan_(plan), tables_(std::move(tables)) {
   outcome_.record.four_players.rows.reserve(contract_rows);
   outcome_.record.three_players.rows.reserve(contract_rows);
   result_.outcome = &outcome_;

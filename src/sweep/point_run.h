@@ -43,7 +43,8 @@ class SweepTables : public TableRows {
 // next point: consecutive points repeat many figures, and a figure's text
 // costs more than a look at its bits.
 struct FigureTexts {
-  static constexpr std::size_t count = 2 * 2 * contract_rows * 5;  // passes, kinds, rows, figures
+  // Passes, kinds of whist, rows, figures.
+  static constexpr std::size_t count = std::size_t{2} * 2 * contract_rows * 5;
   struct Text {
     std::uint32_t bits = 0xFFFFFFFFU;  // a NaN's, which no figure is
     std::uint8_t size = 0;
@@ -65,7 +66,7 @@ struct PointResult {
 // Runs points one after another, each as a fresh run; one per thread.
 class PointRunner {
  public:
-  PointRunner(const SweepPlan& plan, const SweepTables& tables);
+  PointRunner(const SweepPlan& plan, SweepTables tables);
   PointRunner(const PointRunner&) = delete;
   PointRunner& operator=(const PointRunner&) = delete;
 

@@ -19,19 +19,19 @@ std::unique_ptr<SweepWriter> make_sweep_writer(const SweepPlan& plan, const Swee
   return make_csv_writer(plan);
 }
 
-std::unique_ptr<Sweep> Sweep::prepare(SweepPlan plan, FileOpener& opener, SweepSource source,
+std::unique_ptr<Sweep> Sweep::prepare(SweepPlan plan, FileOpener& opener, const SweepSource& source,
                                       std::string& problem) {
   RunOutcome failure;
-  const std::optional<SweepTables> tables = SweepTables::read(opener, plan.pair, failure);
+  std::optional<SweepTables> tables = SweepTables::read(opener, plan.pair, failure);
   if (!tables) {
     problem = "the table files cannot be read: " + explain_outcome(failure);
     return nullptr;
   }
-  return std::unique_ptr<Sweep>(new Sweep(std::move(plan), *tables, std::move(source)));
+  return std::unique_ptr<Sweep>(new Sweep(std::move(plan), std::move(*tables), source));
 }
 
-Sweep::Sweep(SweepPlan plan, const SweepTables& tables, SweepSource source)
-    : plan_(std::move(plan)), tables_(tables), writer_(make_sweep_writer(plan_, source)) {}
+Sweep::Sweep(SweepPlan plan, SweepTables tables, const SweepSource& source)
+    : plan_(std::move(plan)), tables_(std::move(tables)), writer_(make_sweep_writer(plan_, source)) {}
 
 std::unique_ptr<PointRunner> Sweep::runner() const {
   return std::make_unique<PointRunner>(plan_, tables_);

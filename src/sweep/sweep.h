@@ -29,7 +29,7 @@ class Sweep {
   // Reads the plan's table files through `opener`. Nothing when a run
   // would fail on them: `problem` then says so in words ("error 53 (file
   // not found: 3S4.DAT) at pgm-ctr: 90").
-  static std::unique_ptr<Sweep> prepare(SweepPlan plan, FileOpener& opener, SweepSource source,
+  static std::unique_ptr<Sweep> prepare(SweepPlan plan, FileOpener& opener, const SweepSource& source,
                                         std::string& problem);
   Sweep(const Sweep&) = delete;
   Sweep& operator=(const Sweep&) = delete;
@@ -45,7 +45,7 @@ class Sweep {
                     std::string& out) const;
 
  private:
-  Sweep(SweepPlan plan, const SweepTables& tables, SweepSource source);
+  Sweep(SweepPlan plan, SweepTables tables, const SweepSource& source);
 
   const SweepPlan plan_;
   const SweepTables tables_;

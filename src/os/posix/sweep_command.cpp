@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -166,7 +167,7 @@ class Output {
 class Progress {
  public:
   explicit Progress(std::uint64_t total)
-      : total_(total), shown_(false), on_terminal_(::isatty(STDERR_FILENO) == 1),
+      : total_(total), on_terminal_(::isatty(STDERR_FILENO) == 1),
         start_(std::chrono::steady_clock::now()), last_(start_) {}
 
   void update(std::uint64_t done) {
@@ -182,7 +183,7 @@ class Progress {
     std::string bar(20, '.');
     for (int i = 0; i < percent / 5; ++i) bar[static_cast<std::size_t>(i)] = '#';
     char text[160];
-    const auto seconds = static_cast<long long>(left + 0.5);
+    const auto seconds = std::llround(left);
     std::snprintf(text, sizeof text, "\r%4d%% [%s] %s of %s points  %s/s  %lld:%02lld left\x1b[K", percent,
                   bar.c_str(), grouped(done).c_str(), grouped(total_).c_str(), rate_text(rate).c_str(),
                   seconds / 60, seconds % 60);
@@ -209,7 +210,7 @@ class Progress {
   }
 
   std::uint64_t total_;
-  bool shown_;
+  bool shown_ = false;
   bool on_terminal_;
   std::chrono::steady_clock::time_point start_, last_;
 };
