@@ -294,13 +294,17 @@ class SweepTest(unittest.TestCase):
             self.assertEqual(os.listdir(folder), [])
 
     def test_progress_on_a_terminal_only(self):
-        args = [BINARY, "sweep", "--system", "1", "--contract", "9", "--p-n", "0:0.3:0.000001",
-                "--p-n2", "0.2", "--jobs", "1", "-o", "/dev/null"]
+        # Long enough for the line whatever the build's speed: stopped once seen.
+        args = [BINARY, "sweep", "--system", "1", "--contract", "9", "--p-n", "0:1:0.0000001",
+                "--p-n2", "0.2", "--force", "--jobs", "1", "-o", "/dev/null"]
         master, slave = pty.openpty()
-        started = time.monotonic()
         process = subprocess.Popen(args, cwd=TABLES, env=environment(), stderr=slave)
         os.close(slave)
         output = b""
+        deadline = time.monotonic() + 60
+        while b"left" not in output and time.monotonic() < deadline:
+            output += os.read(master, 4096)
+        process.send_signal(signal.SIGINT)
         while True:
             try:
                 chunk = os.read(master, 4096)
@@ -310,12 +314,13 @@ class SweepTest(unittest.TestCase):
                 break
             output += chunk
         os.close(master)
-        self.assertEqual(process.wait(timeout=120), 0)
-        if time.monotonic() - started > 1.0:
-            self.assertRegex(output.decode(), r"\d+% \[#*\.*\] [\d,]+ of 300,001 points .*left")
-            self.assertTrue(output.endswith(b"\r\x1b[K"), output[-40:])
+        self.assertEqual(process.wait(timeout=60), 130)
+        self.assertRegex(output.decode(), r"\d+% \[#*\.*\] [\d,]+ of 10,000,001 points .*/s +\d+:\d\d left")
+        self.assertTrue(output.endswith(b"\r\x1b[K"), output[-40:])
         # Not a terminal: no word at all.
-        self.assertEqual(subprocess.run(args, cwd=TABLES, env=environment(), capture_output=True,
+        quiet = [BINARY, "sweep", "--system", "1", "--contract", "9", "--p-n", "0:1:0.00001", "--p-n2", "0.2",
+                 "--jobs", "1", "-o", "/dev/null"]
+        self.assertEqual(subprocess.run(quiet, cwd=TABLES, env=environment(), capture_output=True,
                                         timeout=120).stderr, b"")
 
     def test_help(self):

@@ -167,7 +167,7 @@ class Output {
 class Progress {
  public:
   explicit Progress(std::uint64_t total)
-      : total_(total), on_terminal_(::isatty(STDERR_FILENO) == 1),
+      : total_(total), on_terminal_(::isatty(STDERR_FILENO) == 1 && !dumb_terminal()),
         start_(std::chrono::steady_clock::now()), last_(start_) {}
 
   void update(std::uint64_t done) {
@@ -196,6 +196,11 @@ class Progress {
   }
 
  private:
+  // TERM=dumb cannot go back over a line.
+  static bool dumb_terminal() {
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "dumb") == 0;
+  }
   static std::string grouped(std::uint64_t n) {
     std::string digits = std::to_string(n);
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
@@ -257,7 +262,7 @@ int sweep(const std::vector<std::string_view>& arguments) {
   std::string problem;
   std::optional<SweepPlan> plan = plan_sweep(options, problem);
   if (!plan) {
-    write_error("vist sweep: " + problem + "\n");
+    write_error("vist sweep: " + problem + "\nTry 'vist sweep --help' for more information.\n");
     return 2;
   }
 

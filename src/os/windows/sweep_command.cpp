@@ -170,7 +170,7 @@ int sweep(const std::vector<std::string_view>& arguments) {
   std::string problem;
   std::optional<SweepPlan> plan = plan_sweep(options, problem);
   if (!plan) {
-    write_error("vist sweep: " + problem + "\n");
+    write_error("vist sweep: " + problem + "\nTry 'vist sweep --help' for more information.\n");
     return 2;
   }
 
