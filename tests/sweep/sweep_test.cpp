@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -300,7 +301,7 @@ TEST(Sweep, AStopEndsTheSweepWithoutItsEnd) {
     SweepOutput output;
     output.put = [&pieces](std::string_view) { return ++pieces < 5; };
     EXPECT_EQ(run_sweep(*sweep, jobs, output), SweepEnd::put_failed);
-    int progress_calls = 0;
+    std::atomic<int> progress_calls{0};  // stopped() is asked on every thread
     output.put = [](std::string_view) { return true; };
     output.progress = [&progress_calls](std::uint64_t) { ++progress_calls; };
     output.stopped = [&progress_calls] { return progress_calls >= 3; };

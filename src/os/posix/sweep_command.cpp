@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -31,7 +32,10 @@ namespace vist::front_end {
 
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
+// Set by the handler, read by every thread of the sweep: a lock-free atomic
+// serves both.
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void on_stop_signal(int signal_number) { stop_signal = signal_number; }
 
@@ -101,7 +105,7 @@ class Output {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0) {
-        if (errno == EINTR && stop_signal == 0) continue;
+        if (errno == EINTR && stop_signal.load() == 0) continue;
         if (errno != EINTR) error_ = errno;
         return false;
       }
@@ -299,7 +303,7 @@ int sweep(const std::vector<std::string_view>& arguments) {
   }
   output.discard();
   if (stop_signal != 0) {
-    const int signal_number = stop_signal;
+    const int signal_number = stop_signal.load();
     if (signal_number == SIGINT) return 128 + SIGINT;
     // Ended by the signal, as without a handler.
     std::signal(signal_number, SIG_DFL);
