@@ -325,6 +325,20 @@ void put_digits(std::uint64_t value, int count, char* out) {
   }
 }
 
+// The nine digits of `value` (below 10^9), leading zeros and all: the same
+// steps whatever the value, so nothing waits on a guessed branch.
+void put_nine_digits(std::uint32_t value, char* out) {
+  const std::uint32_t top = value / 100000000;
+  const std::uint32_t rest = value - top * 100000000;
+  const std::uint32_t high = rest / 10000;
+  const std::uint32_t low = rest % 10000;
+  out[0] = static_cast<char>('0' + top);
+  std::memcpy(out + 1, digit_pairs + 2 * static_cast<std::size_t>(high / 100), 2);
+  std::memcpy(out + 3, digit_pairs + 2 * static_cast<std::size_t>(high % 100), 2);
+  std::memcpy(out + 5, digit_pairs + 2 * static_cast<std::size_t>(low / 100), 2);
+  std::memcpy(out + 7, digit_pairs + 2 * static_cast<std::size_t>(low % 100), 2);
+}
+
 }  // namespace
 
 char* shortest_chars(float value, char* out) {
@@ -356,8 +370,10 @@ char* shortest_chars(float value, char* out) {
   const int fixed_length =
       point >= count ? point : point > 0 ? count + 1 : 2 - point + count;
 
-  char digits[24] = {};
-  put_digits(d.digits, count, digits);
+  // The digits, and room to copy ten bytes from any of them.
+  char nine[32] = {};
+  put_nine_digits(d.digits, nine);
+  const char* digits = nine + 9 - count;
   if (scientific_length < fixed_length) {
     at[0] = digits[0];
     at[1] = '.';

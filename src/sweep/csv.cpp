@@ -23,7 +23,39 @@ std::string quoted(std::string_view field) {
   return out + '"';
 }
 
-constexpr std::array<std::string_view, contract_rows> contracts = {"7,", "8,", "9,", "10,"};
+// A short text with room after it, copied whole: a copy of a fixed size is
+// a few moves, one of any size a call.
+struct Padded {
+  static constexpr std::size_t room = 32;
+  std::array<char, room> text{};
+  std::size_t size = 0;
+  constexpr void add(std::string_view part) {
+    for (const char c : part) text[size++] = c;
+  }
+};
+
+char* put(char* out, const Padded& padded) {
+  std::memcpy(out, padded.text.data(), Padded::room);
+  return out + padded.size;
+}
+
+// "4,responsible,7," and the rest: each line's player count, kind of whist
+// and contract, in the order of the lines.
+constexpr std::array<Padded, 2 * 2 * contract_rows> line_labels = [] {
+  std::array<Padded, 2 * 2 * contract_rows> labels{};
+  std::size_t i = 0;
+  for (const std::string_view players : {"4,", "3,"}) {
+    for (const std::string_view whist : {"responsible,", "half_responsible,"}) {
+      for (const std::string_view contract : {"7,", "8,", "9,", "10,"}) {
+        labels[i].add(players);
+        labels[i].add(whist);
+        labels[i].add(contract);
+        ++i;
+      }
+    }
+  }
+  return labels;
+}();
 
 char* put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -66,34 +98,34 @@ class CsvWriter : public SweepWriter {
   void point(const PointResult& p, std::string& out) const override {
     const RunOutcome& outcome = *p.outcome;
     const std::string error = outcome.how == RunEnd::runtime_error ? quoted(error_field(outcome)) : "";
-    char prefix[2 * (max_point_text + 1)];
-    char* prefix_end = prefix;
+    // The varied answers' texts, with room after them to be copied whole.
+    std::array<char, 2 * (max_point_text + 1) + 16> answers{};
+    char* answers_end = answers.data();
     for (const Answer a : plan_.varied) {
-      prefix_end = put(prefix_end, p.typed[static_cast<std::size_t>(a)]);
-      *prefix_end++ = ',';
+      answers_end = put(answers_end, p.typed[static_cast<std::size_t>(a)]);
+      *answers_end++ = ',';
     }
-    const std::string_view answers(prefix, static_cast<std::size_t>(prefix_end - prefix));
+    const auto answers_size = static_cast<std::size_t>(answers_end - answers.data());
 
     std::array<char, FigureTexts::count / 5 * max_line> text;  // 16 lines
     char* at = text.data();
-    std::size_t slot = 0;
+    std::size_t line = 0;
     for (const PassRecord* pass : {&outcome.record.four_players, &outcome.record.three_players}) {
-      const std::string_view players = pass->players == 4 ? "4," : "3,";
       for (const bool responsible : {true, false}) {
-        const std::string_view whist = responsible ? "responsible," : "half_responsible,";
-        for (std::size_t r = 0; r < contract_rows; ++r, slot += 5) {
-          at = put(at, answers);
-          at = put(at, players);
-          at = put(at, whist);
-          at = put(at, contracts[r]);
+        for (std::size_t r = 0; r < contract_rows; ++r, ++line) {
+          std::memcpy(at, answers.data(), answers.size());
+          at += answers_size;
+          at = put(at, line_labels[line]);
           if (r < pass->rows.size()) {
             const RowRecord& row = pass->rows[r];
-            at = put_figures(at, responsible ? row.responsible : row.half_responsible, &p.kept->texts[slot]);
+            at = put_figures(at, responsible ? row.responsible : row.half_responsible, &p.kept->texts[5 * line]);
           } else {
-            at = put(at, ",,,,,");  // a row the run did not reach
+            std::memcpy(at, ",,,,,", 5);  // a row the run did not reach
+            at += 5;
           }
-          at = put(at, error);
-          at = put(at, "\r\n");
+          if (!error.empty()) at = put(at, error);
+          *at++ = '\r';
+          *at++ = '\n';
         }
       }
     }

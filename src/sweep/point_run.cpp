@@ -46,9 +46,19 @@ std::optional<SweepTables> SweepTables::read(FileOpener& opener, const TablePair
 }
 
 void SweepTables::read_row(std::int16_t file_no, int row, WhistModel& model, Arith& /*arith*/) {
-  const Row& figures = rows_[file_no == first_file_no_ ? 0 : 1][static_cast<std::size_t>(row - 1)];
-  for (int n = 1; n <= WhistModel::figures_per_row; ++n)
-    model.table_figure(n)[row] = figures[static_cast<std::size_t>(n - 1)];
+  const Row& f = rows_[file_no == first_file_no_ ? 0 : 1][static_cast<std::size_t>(row - 1)];
+  // t1 to t11 as table_figure numbers them.
+  model.t1[row] = f[0];
+  model.t2[row] = f[1];
+  model.t3[row] = f[2];
+  model.t4[row] = f[3];
+  model.t5[row] = f[4];
+  model.t6[row] = f[5];
+  model.t7[row] = f[6];
+  model.t8[row] = f[7];
+  model.t9[row] = f[8];
+  model.t10[row] = f[9];
+  model.t11[row] = f[10];
 }
 
 PointRunner::PointRunner(const SweepPlan& plan, SweepTables tables)
