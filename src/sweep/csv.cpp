@@ -41,8 +41,9 @@ char* put(char* out, const Padded& padded) {
 
 // "4,responsible,7," and the rest: each line's player count, kind of whist
 // and contract, in the order of the lines.
-constexpr std::array<Padded, 2 * 2 * contract_rows> line_labels = [] {
-  std::array<Padded, 2 * 2 * contract_rows> labels{};
+constexpr std::size_t line_count = FigureTexts::count / 5;
+constexpr std::array<Padded, line_count> line_labels = [] {
+  std::array<Padded, line_count> labels{};
   std::size_t i = 0;
   for (const std::string_view players : {"4,", "3,"}) {
     for (const std::string_view whist : {"responsible,", "half_responsible,"}) {
@@ -107,7 +108,7 @@ class CsvWriter : public SweepWriter {
     }
     const auto answers_size = static_cast<std::size_t>(answers_end - answers.data());
 
-    std::array<char, FigureTexts::count / 5 * max_line> text;  // 16 lines
+    std::array<char, line_count * max_line> text;
     char* at = text.data();
     std::size_t line = 0;
     for (const PassRecord* pass : {&outcome.record.four_players, &outcome.record.three_players}) {
@@ -120,8 +121,7 @@ class CsvWriter : public SweepWriter {
             const RowRecord& row = pass->rows[r];
             at = put_figures(at, responsible ? row.responsible : row.half_responsible, &p.kept->texts[5 * line]);
           } else {
-            std::memcpy(at, ",,,,,", 5);  // a row the run did not reach
-            at += 5;
+            at = put(at, ",,,,,");  // a row the run did not reach
           }
           if (!error.empty()) at = put(at, error);
           *at++ = '\r';
