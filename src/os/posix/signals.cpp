@@ -209,7 +209,8 @@ SignalWatch::SignalWatch() {
   for (int s : fatal) install(s, on_signal, SA_RESTART, none);
 
   const std::size_t size = crash_stack_size();
-  crash_stack_ = std::make_unique<char[]>(size);
+  // Left as it comes: zeroing it would touch every page of it on every run.
+  crash_stack_ = std::make_unique_for_overwrite<char[]>(size);
   stack_t stack{};
   stack.ss_sp = crash_stack_.get();
   stack.ss_size = size;
