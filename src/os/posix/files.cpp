@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -181,9 +180,13 @@ std::string PosixFileOpener::location(const std::string& name) const {
   }
   // The current folder by its name, which a message can show.
   if (folder_.empty() && !path.starts_with('/')) {
-    std::error_code failed;
-    const std::filesystem::path current = std::filesystem::current_path(failed);
-    if (!failed) path = joined(current.string(), path);
+    std::string current(256, '\0');
+    while (getcwd(current.data(), current.size()) == nullptr) {
+      if (errno != ERANGE) return path;
+      current.resize(current.size() * 2);
+    }
+    current.resize(std::char_traits<char>::length(current.data()));
+    path = joined(current, path);
   }
   return path;
 }

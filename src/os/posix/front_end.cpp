@@ -6,16 +6,18 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/colours.h"
 #include "console/screen.h"
@@ -48,14 +50,26 @@ void hold_closed_standard_descriptors() {
 // The demo tables as installed beside this binary (the install puts them
 // in share/doc/vist/examples of the prefix whose bin/ holds it), when that
 // folder is there; "" otherwise, as for a binary in its build folder.
+// (By the system's own calls: std::filesystem would double the static
+// binary and add its pages to every run.)
 std::string installed_demo_tables() {
 #ifdef VIST_DEMO_TABLES_FROM_BINARY
-  std::error_code failed;
-  const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", failed);
-  if (failed) return {};
-  const std::filesystem::path demo =
-      (binary.parent_path() / VIST_DEMO_TABLES_FROM_BINARY).lexically_normal();
-  if (std::filesystem::is_directory(demo, failed)) return demo.string();
+  std::string binary(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", binary.data(), binary.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= binary.size()) return {};
+  binary.resize(static_cast<std::size_t>(length));
+  // The binary's folder, then the relative path a step at a time.
+  std::string demo = binary.substr(0, binary.rfind('/'));
+  std::string_view rest = VIST_DEMO_TABLES_FROM_BINARY;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view step = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (step == "..") demo.resize(demo.rfind('/') == std::string::npos ? 0 : demo.rfind('/'));
+    else if (!step.empty() && step != ".") demo.append("/").append(step);
+  }
+  struct stat info {};
+  if (!demo.empty() && stat(demo.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return demo;
 #endif
   return {};
 }
