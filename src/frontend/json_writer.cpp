@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frontend/terminal_safe.h"
-#include "support/float_chars.h"
+#include "support/float_text.h"
 
 namespace vist {
 

@@ -1,262 +1,407 @@
 #include "support/float_text.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
-#include <compare>
-#include <cstddef>
 #include <cstdint>
-#include <string>
-
-#include "support/wide_int.h"
+#include <cstring>
 
 namespace vist {
 
 namespace {
 
-// A whole number of up to 256 bits, for the singles whose scaled value,
-// bounds and power of ten do not fit 128 bits (the largest need about
-// 2^180). It has just the operations the digit generation uses, kept out
-// of line: this path is rare, and its code would otherwise be copied into
-// every use.
-class Big {
- public:
-  explicit Big(std::uint64_t value = 0) {
-    limbs_[0] = static_cast<std::uint32_t>(value);
-    limbs_[1] = static_cast<std::uint32_t>(value >> 32);
-  }
+// The shortest digits come from Ulf Adams's Ryū: the value and the bounds
+// of its rounding interval are scaled by a power of ten with one 32 x 64-bit
+// multiplication each, against a table of powers of five held to 61 bits
+// (and of their inverses to 59 bits), enough for every single; digits are
+// then dropped while the bounds still differ above them. The tables are
+// worked out here at compile time, from exact whole numbers.
 
-  [[gnu::noinline]] friend Big operator<<(const Big& a, int bits) {
-    Big out;
-    const int whole = bits / 32;
-    const int rest = bits % 32;
-    for (int i = whole; i < count; ++i) {
-      std::uint64_t v = static_cast<std::uint64_t>(a.limb(i - whole)) << rest;
-      if (rest != 0 && i - whole >= 1) v |= a.limb(i - whole - 1) >> (32 - rest);
-      out.limb(i) = static_cast<std::uint32_t>(v);
-    }
-    return out;
-  }
+constexpr int pow5_inverse_bits = 59;
+constexpr int pow5_bits = 61;
+constexpr int inverse_count = 32;  // 5^-q for q up to log10(2^102)
+constexpr int power_count = 48;    // 5^i for i up to 151 - log10(5^151) + 1
 
-  [[gnu::noinline]] Big& operator*=(std::uint32_t factor) {
+// ceil(log2(5^e)) for e >= 1, and 1 for e = 0: the bits of 5^e.
+constexpr int pow5_bit_length(int e) {
+  return static_cast<int>((static_cast<std::uint32_t>(e) * 1217359U) >> 19) + 1;
+}
+// floor(log10(2^e)) and floor(log10(5^e)), for the exponents of singles.
+constexpr std::uint32_t log10_pow2(int e) {
+  return (static_cast<std::uint32_t>(e) * 78913U) >> 18;
+}
+constexpr std::uint32_t log10_pow5(int e) {
+  return (static_cast<std::uint32_t>(e) * 732923U) >> 20;
+}
+
+// A whole number of 192 bits, for the tables only.
+struct Wide {
+  std::array<std::uint32_t, 6> limb{};
+
+  constexpr void times(std::uint32_t factor) {
     std::uint64_t carry = 0;
-    for (std::uint32_t& part : limbs_) {
+    for (std::uint32_t& part : limb) {
       const std::uint64_t v = static_cast<std::uint64_t>(part) * factor + carry;
       part = static_cast<std::uint32_t>(v);
       carry = v >> 32;
     }
-    return *this;
   }
-
-  [[gnu::noinline]] friend Big operator+(Big a, const Big& b) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < count; ++i) {
-      const std::uint64_t v = static_cast<std::uint64_t>(a.limb(i)) + b.limb(i) + carry;
-      a.limb(i) = static_cast<std::uint32_t>(v);
-      carry = v >> 32;
+  constexpr int bit(int n) const {
+    return static_cast<int>((limb[static_cast<std::size_t>(n / 32)] >> (n % 32)) & 1U);
+  }
+  constexpr void twice_plus(int low_bit) {
+    auto carry = static_cast<std::uint32_t>(low_bit);
+    for (std::uint32_t& part : limb) {
+      const std::uint32_t next = part >> 31;
+      part = (part << 1) | carry;
+      carry = next;
     }
-    return a;
   }
-
-  // For a >= b.
-  [[gnu::noinline]] Big& operator-=(const Big& b) {
-    std::uint32_t borrow = 0;
-    for (int i = 0; i < count; ++i) {
-      const std::uint64_t v = static_cast<std::uint64_t>(limb(i)) - b.limb(i) - borrow;
-      limb(i) = static_cast<std::uint32_t>(v);
-      borrow = static_cast<std::uint32_t>(v >> 63);
+  constexpr bool at_least(const Wide& other) const {
+    for (std::size_t i = limb.size(); i-- > 0;) {
+      if (limb[i] != other.limb[i]) return limb[i] > other.limb[i];
     }
-    return *this;
+    return true;
   }
-
-  [[gnu::noinline]] friend std::strong_ordering operator<=>(const Big& a, const Big& b) {
-    for (int i = count - 1; i >= 0; --i) {
-      if (a.limb(i) != b.limb(i)) return a.limb(i) <=> b.limb(i);
+  constexpr void minus(const Wide& other) {
+    std::uint64_t borrow = 0;
+    for (std::size_t i = 0; i < limb.size(); ++i) {
+      const std::uint64_t v = static_cast<std::uint64_t>(limb[i]) - other.limb[i] - borrow;
+      limb[i] = static_cast<std::uint32_t>(v);
+      borrow = (v >> 63) & 1U;
     }
-    return std::strong_ordering::equal;
   }
-  friend bool operator==(const Big& a, const Big& b) = default;
-
- private:
-  static constexpr int count = 8;
-  std::uint32_t& limb(int i) { return limbs_[static_cast<std::size_t>(i)]; }
-  std::uint32_t limb(int i) const { return limbs_[static_cast<std::size_t>(i)]; }
-  std::array<std::uint32_t, count> limbs_{};
 };
 
-// The shortest digits of a positive finite single come from the free-format
-// algorithm of Steele and White as Burger and Dybvig state it: digits of
-// the value are generated until the number so far, or the one above it in
-// its last digit, lies inside the single's rounding interval, whose bounds
-// count as inside when the significand is even (reading rounds ties to
-// even).
-struct Digits {
-  std::string digits;  // no leading or trailing zeros
-  int point = 0;       // value = 0.digits x 10^point
-};
-
-// The single split into its significand and binary exponent.
-struct Binary {
-  std::uint32_t m;  // value = m x 2^e
-  int e;
-  bool inclusive;   // m even: a decimal on a bound reads back as this single
-  bool uneven;      // just above a power of two: the gap below is half the gap above
-  int point;        // an estimate of the decimal exponent, at most one too small
-};
-
-Binary binary_of(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t fraction = bits & 0x7FFFFFu;
-  const auto biased = static_cast<int>((bits >> 23) & 0xFFu);
-  Binary b{};
-  b.m = biased == 0 ? fraction : fraction | 0x800000u;
-  b.e = biased == 0 ? -149 : biased - 150;
-  b.inclusive = b.m % 2 == 0;
-  b.uneven = fraction == 0 && biased > 1;
-  // From the binary exponent: 78913 / 2^18 is just under log10(2).
-  const int binary_exponent = b.e + static_cast<int>(std::bit_width(b.m)) - 1;
-  b.point = ((binary_exponent * 78913) >> 18) + 1;
-  return b;
+constexpr Wide power_of_five(int e) {
+  Wide w;
+  w.limb[0] = 1;
+  for (int i = 0; i < e; ++i) w.times(5);
+  return w;
 }
 
-// The digit generation in exact whole numbers: value = r / s, its rounding
-// interval (r - m_minus) / s to (r + m_plus) / s.
-template <class Number>
-class Generation {
- public:
-  explicit Generation(const Binary& b) : inclusive_(b.inclusive), point_(b.point) {
-    const int shift = b.uneven ? 2 : 1;
-    if (b.e >= 0) {
-      r_ = Number(b.m) << (b.e + shift);
-      s_ = Number(b.uneven ? 4 : 2);
-      m_plus_ = Number(1) << (b.e + shift - 1);
-      m_minus_ = Number(1) << b.e;
-    } else {
-      r_ = Number(b.m) << shift;
-      s_ = Number(1) << (shift - b.e);
-      m_plus_ = Number(b.uneven ? 2 : 1);
-      m_minus_ = Number(1);
-    }
-    scale();
-  }
-
-  Digits digits() {
-    Digits out;
-    out.point = point_;
-    for (;;) {
-      times_ten();
-      int digit = 0;
-      while (r_ >= s_) {
-        r_ -= s_;
-        ++digit;
-      }
-      const bool low = inclusive_ ? r_ <= m_minus_ : r_ < m_minus_;
-      const bool high = above_one(r_ + m_plus_);
-      if (low && high) {
-        // Both ends are inside: the nearer one, the even digit on a tie.
-        const Number twice = r_ + r_;
-        if (twice > s_ || (twice == s_ && digit % 2 != 0)) ++digit;
-      } else if (high) {
-        ++digit;
-      }
-      out.digits.push_back(static_cast<char>('0' + digit));
-      if (low || high) return out;
-    }
-  }
-
- private:
-  // By the estimate, then set right: afterwards the upper bound lies in
-  // [0.1, 1) in units of 10^point.
-  void scale() {
-    if (point_ >= 0) {
-      for (int i = 0; i < point_; ++i) s_ *= 10U;
-    } else {
-      for (int i = 0; i < -point_; ++i) times_ten();
-    }
-    while (above_one(r_ + m_plus_)) {
-      s_ *= 10U;
-      ++point_;
-    }
-    for (;;) {
-      Number high = r_ + m_plus_;
-      high *= 10U;
-      if (above_one(high)) return;
-      times_ten();
-      --point_;
-    }
-  }
-
-  bool above_one(const Number& high) const { return inclusive_ ? high >= s_ : high > s_; }
-  void times_ten() {
-    r_ *= 10U;
-    m_plus_ *= 10U;
-    m_minus_ *= 10U;
-  }
-
-  bool inclusive_;
-  int point_;
-  Number r_{}, s_{}, m_plus_{}, m_minus_{};  // NOLINT(readability-isolate-declaration)
+struct Tables {
+  std::array<std::uint64_t, inverse_count> inverse{};  // floor(2^j / 5^q) + 1
+  std::array<std::uint64_t, power_count> power{};      // 5^i to its top 61 bits
 };
 
-// A last digit rounded up to 10 carries into the ones before it; trailing
-// zeros go.
-Digits tidy(Digits d) {
-  for (std::size_t i = d.digits.size(); i-- > 0;) {
-    if (d.digits[i] <= '9') break;
-    d.digits[i] = '0';
-    if (i == 0) {
-      d.digits.insert(d.digits.begin(), '1');
-      ++d.point;
-      break;
+constexpr Tables make_tables() {
+  Tables t;
+  for (int q = 0; q < inverse_count; ++q) {
+    // 2^j / 5^q by long division, one bit of 2^j at a time.
+    const Wide divisor = power_of_five(q);
+    const int j = pow5_bit_length(q) - 1 + pow5_inverse_bits;
+    Wide rest;
+    std::uint64_t quotient = 0;
+    for (int n = j; n >= 0; --n) {
+      rest.twice_plus(n == j ? 1 : 0);
+      quotient <<= 1;
+      if (rest.at_least(divisor)) {
+        rest.minus(divisor);
+        quotient |= 1;
+      }
     }
-    ++d.digits[i - 1];
+    t.inverse[static_cast<std::size_t>(q)] = quotient + 1;
   }
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  return d;
+  for (int i = 0; i < power_count; ++i) {
+    const Wide p = power_of_five(i);
+    const int length = pow5_bit_length(i);
+    std::uint64_t top = 0;
+    for (int n = length - 1; n >= 0 && n >= length - pow5_bits; --n) {
+      top = (top << 1) | static_cast<std::uint64_t>(p.bit(n));
+    }
+    if (length < pow5_bits) top <<= (pow5_bits - length);
+    t.power[static_cast<std::size_t>(i)] = top;
+  }
+  return t;
+}
+
+constexpr Tables tables = make_tables();
+
+// (m x factor) >> shift, for shift > 32, in 32 x 32-bit products.
+inline std::uint32_t multiply_shift(std::uint32_t m, std::uint64_t factor, int shift) {
+  const auto low = static_cast<std::uint32_t>(factor);
+  const auto high = static_cast<std::uint32_t>(factor >> 32);
+  const std::uint64_t low_product = static_cast<std::uint64_t>(m) * low;
+  const std::uint64_t high_product = static_cast<std::uint64_t>(m) * high;
+  const std::uint64_t sum = (low_product >> 32) + high_product;
+  return static_cast<std::uint32_t>(sum >> (shift - 32));
+}
+
+inline std::uint32_t times_inverse(std::uint32_t m, std::uint32_t q, int shift) {
+  return multiply_shift(m, tables.inverse[q], shift);
+}
+inline std::uint32_t times_power(std::uint32_t m, std::uint32_t i, int shift) {
+  return multiply_shift(m, tables.power[i], shift);
+}
+
+bool multiple_of_power_of_five(std::uint32_t value, std::uint32_t p) {
+  std::uint32_t count = 0;
+  while (value % 5 == 0) {
+    value /= 5;
+    ++count;
+  }
+  return count >= p;
+}
+bool multiple_of_power_of_two(std::uint32_t value, std::uint32_t p) {
+  return (value & ((1U << p) - 1)) == 0;
+}
+
+// value = digits x 10^exponent, digits without trailing zeros.
+struct Decimal {
+  std::uint32_t digits;
+  int exponent;
+};
+
+// The value's digits and those of its rounding interval's bounds, scaled
+// by 10^-e10, and what finding the fewest of them needs to know.
+struct Scaled {
+  std::uint32_t vr = 0;  // the value
+  std::uint32_t vp = 0;  // the upper bound
+  std::uint32_t vm = 0;  // the lower bound
+  int e10 = 0;
+  bool vm_trailing_zeros = false;
+  bool vr_trailing_zeros = false;
+  std::uint32_t last_removed = 0;  // the digit below vr, for the rounding
+};
+
+// The interval of value m x 2^e2 x 4, its bounds mp and mm, for e2 >= 0.
+Scaled scaled_up(int e2, std::uint32_t mv, std::uint32_t mp, std::uint32_t mm, bool accept_bounds) {
+  Scaled s;
+  const std::uint32_t q = log10_pow2(e2);
+  s.e10 = static_cast<int>(q);
+  const int k = pow5_inverse_bits + pow5_bit_length(static_cast<int>(q)) - 1;
+  const int i = -e2 + static_cast<int>(q) + k;
+  s.vr = times_inverse(mv, q, i);
+  s.vp = times_inverse(mp, q, i);
+  s.vm = times_inverse(mm, q, i);
+  if (q != 0 && (s.vp - 1) / 10 <= s.vm / 10) {
+    // One digit below the loop's first is needed for the rounding.
+    const int l = pow5_inverse_bits + pow5_bit_length(static_cast<int>(q - 1)) - 1;
+    s.last_removed = times_inverse(mv, q - 1, -e2 + static_cast<int>(q) - 1 + l) % 10;
+  }
+  if (q <= 9) {
+    // At most one of mp, mv and mm is a multiple of 5.
+    if (mv % 5 == 0) {
+      s.vr_trailing_zeros = multiple_of_power_of_five(mv, q);
+    } else if (accept_bounds) {
+      s.vm_trailing_zeros = multiple_of_power_of_five(mm, q);
+    } else {
+      s.vp -= multiple_of_power_of_five(mp, q) ? 1U : 0U;
+    }
+  }
+  return s;
+}
+
+// The same for e2 < 0.
+Scaled scaled_down(int e2, std::uint32_t mv, std::uint32_t mp, std::uint32_t mm, bool accept_bounds,
+                   bool mm_shifted) {
+  Scaled s;
+  const std::uint32_t q = log10_pow5(-e2);
+  s.e10 = static_cast<int>(q) + e2;
+  const int i = -e2 - static_cast<int>(q);
+  const int k = pow5_bit_length(i) - pow5_bits;
+  int j = static_cast<int>(q) - k;
+  s.vr = times_power(mv, static_cast<std::uint32_t>(i), j);
+  s.vp = times_power(mp, static_cast<std::uint32_t>(i), j);
+  s.vm = times_power(mm, static_cast<std::uint32_t>(i), j);
+  if (q != 0 && (s.vp - 1) / 10 <= s.vm / 10) {
+    j = static_cast<int>(q) - 1 - (pow5_bit_length(i + 1) - pow5_bits);
+    s.last_removed = times_power(mv, static_cast<std::uint32_t>(i + 1), j) % 10;
+  }
+  if (q <= 1) {
+    // mv has two trailing zero bits; mm one exactly when it was shifted.
+    s.vr_trailing_zeros = true;
+    if (accept_bounds) {
+      s.vm_trailing_zeros = mm_shifted;
+    } else {
+      --s.vp;
+    }
+  } else if (q < 31) {
+    s.vr_trailing_zeros = multiple_of_power_of_two(mv, q - 1);
+  }
+  return s;
+}
+
+// Digits dropped while the bounds still differ above them; the last kept
+// rounded by the first dropped.
+Decimal fewest_digits(Scaled s, bool accept_bounds) {
+  int removed = 0;
+  std::uint32_t output = 0;
+  if (s.vm_trailing_zeros || s.vr_trailing_zeros) {
+    // The rare case: a bound or the value itself ends in zeros.
+    while (s.vp / 10 > s.vm / 10) {
+      s.vm_trailing_zeros &= s.vm % 10 == 0;
+      s.vr_trailing_zeros &= s.last_removed == 0;
+      s.last_removed = s.vr % 10;
+      s.vr /= 10;
+      s.vp /= 10;
+      s.vm /= 10;
+      ++removed;
+    }
+    if (s.vm_trailing_zeros) {
+      while (s.vm % 10 == 0) {
+        s.vr_trailing_zeros &= s.last_removed == 0;
+        s.last_removed = s.vr % 10;
+        s.vr /= 10;
+        s.vm /= 10;
+        ++removed;
+      }
+    }
+    // Exactly half way: to the even digit.
+    if (s.vr_trailing_zeros && s.last_removed == 5 && s.vr % 2 == 0) s.last_removed = 4;
+    const bool up = (s.vr == s.vm && (!accept_bounds || !s.vm_trailing_zeros)) || s.last_removed >= 5;
+    output = s.vr + (up ? 1U : 0U);
+  } else {
+    while (s.vp / 10 > s.vm / 10) {
+      s.last_removed = s.vr % 10;
+      s.vr /= 10;
+      s.vp /= 10;
+      s.vm /= 10;
+      ++removed;
+    }
+    output = s.vr + (s.vr == s.vm || s.last_removed >= 5 ? 1U : 0U);
+  }
+  int exponent = s.e10 + removed;
+  while (output % 10 == 0) {
+    output /= 10;
+    ++exponent;
+  }
+  return {output, exponent};
+}
+
+// The shortest digits of a positive finite single (bits without the sign);
+// of several, the nearest to it, the even one on a tie.
+Decimal shortest_decimal(std::uint32_t bits) {
+  const std::uint32_t fraction = bits & 0x7FFFFFU;
+  const std::uint32_t biased = bits >> 23;
+  // value = m2 x 2^e2, with two bits of room below for the bounds.
+  const int e2 = (biased == 0 ? 1 : static_cast<int>(biased)) - 127 - 23 - 2;
+  const std::uint32_t m2 = biased == 0 ? fraction : fraction | 0x800000U;
+  const bool accept_bounds = m2 % 2 == 0;
+  const std::uint32_t mv = 4 * m2;
+  const std::uint32_t mp = 4 * m2 + 2;
+  // Just above a power of two the gap below is half the gap above.
+  const bool mm_shifted = fraction != 0 || biased <= 1;
+  const std::uint32_t mm = 4 * m2 - 1 - (mm_shifted ? 1U : 0U);
+  return fewest_digits(e2 >= 0 ? scaled_up(e2, mv, mp, mm, accept_bounds)
+                               : scaled_down(e2, mv, mp, mm, accept_bounds, mm_shifted),
+                       accept_bounds);
+}
+
+// The digits of a whole number, two at a time.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(std::uint64_t value) {
+  int n = 1;
+  for (std::uint64_t limit = 10; n < 20 && value >= limit; limit *= 10) ++n;
+  return n;
+}
+
+// The same for the shortest digits, 1 to 10^9 - 1: from the bits, about
+// log10(2) = 1233 / 4096 digits each, then one fewer below the power.
+int digit_count(std::uint32_t value) {
+  static constexpr std::array<std::uint32_t, 10> powers = {
+      1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const auto estimate = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+  return static_cast<int>(estimate) + (value < powers[estimate] ? 0 : 1);
+}
+
+// The `count` digits of `value` at `out`.
+void put_digits(std::uint64_t value, int count, char* out) {
+  char* p = out + count;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, digit_pairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    p -= 2;
+    std::memcpy(p, digit_pairs + 2 * value, 2);
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+}
+
+// The nine digits of `value` (below 10^9), leading zeros and all: the same
+// steps whatever the value, so nothing waits on a guessed branch.
+void put_nine_digits(std::uint32_t value, char* out) {
+  const std::uint32_t top = value / 100000000;
+  const std::uint32_t rest = value - top * 100000000;
+  const std::uint32_t high = rest / 10000;
+  const std::uint32_t low = rest % 10000;
+  out[0] = static_cast<char>('0' + top);
+  std::memcpy(out + 1, digit_pairs + 2 * static_cast<std::size_t>(high / 100), 2);
+  std::memcpy(out + 3, digit_pairs + 2 * static_cast<std::size_t>(high % 100), 2);
+  std::memcpy(out + 5, digit_pairs + 2 * static_cast<std::size_t>(low / 100), 2);
+  std::memcpy(out + 7, digit_pairs + 2 * static_cast<std::size_t>(low % 100), 2);
 }
 
 }  // namespace
 
-std::string shortest_text(float value) {
-  const std::string sign = std::signbit(value) ? "-" : "";
-  if (value == 0) return sign + "0";
-  const float magnitude = std::fabs(value);
-  // 128 bits hold every number of the generation unless an exponent is far
-  // out. Bits of r (a significand of 24 bits, doubled, a binary scale, the
-  // powers of ten it takes, 4 bits each) and of s likewise, then 16 bits for
-  // the fix-ups, a sum and the factor 10 of a digit.
-  const Binary b = binary_of(magnitude);
-  const int r_bits = 26 + std::max(b.e, 0) + 4 * std::max(-b.point, 0);
-  const int s_bits = 3 + std::max(-b.e, 0) + 4 * std::max(b.point, 0);
-  const int bits_needed = std::max(r_bits, s_bits) + 16;
-  const Digits d = tidy(bits_needed < 128 ? Generation<wide::Uint128>(b).digits() : Generation<Big>(b).digits());
-  const auto count = static_cast<int>(d.digits.size());
+char* shortest_chars(float value, char* out) {
+  // The text is put together in a buffer of its own and copied out whole:
+  // copies of a fixed size cost a few moves, a copy of any size a call.
+  char text[3 * max_float_chars] = {};
+  char* at = text;
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  if ((bits >> 31) != 0) *at++ = '-';
+  const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFU;
+  const auto finish = [&](const char* end) {
+    std::memcpy(out, text, max_float_chars);
+    return out + (end - text);
+  };
+  if (magnitude_bits == 0) {
+    *at++ = '0';
+    return finish(at);
+  }
+  const Decimal d = shortest_decimal(magnitude_bits);
+  const int count = digit_count(d.digits);
+  // value = 0.digits x 10^point.
+  const int point = d.exponent + count;
 
-  // The two forms' lengths decide which is written.
-  const int exponent = d.point - 1;
+  // The shorter of the two forms; fixed when they tie.
+  const int exponent = point - 1;
   const int magnitude_of_exponent = exponent < 0 ? -exponent : exponent;
   const int scientific_length =
       count + (count > 1 ? 1 : 0) + 2 + (magnitude_of_exponent >= 100 ? 3 : 2);
-  const int fixed_length = d.point >= count ? d.point : d.point > 0 ? count + 1 : 2 - d.point + count;
+  const int fixed_length =
+      point >= count ? point : point > 0 ? count + 1 : 2 - point + count;
 
-  std::string out = sign;
+  // The digits, and room to copy ten bytes from any of them.
+  char nine[32] = {};
+  put_nine_digits(d.digits, nine);
+  const char* digits = nine + 9 - count;
   if (scientific_length < fixed_length) {
-    out += d.digits[0];
-    if (count > 1) out.append(".").append(d.digits, 1);
-    out += exponent < 0 ? "e-" : "e+";
-    if (magnitude_of_exponent < 10) out += '0';
-    out += std::to_string(magnitude_of_exponent);
-  } else if (d.point >= count) {
-    // Whole: its exact digits, as long as the shortest ("67108872", not
-    // the "67108870" that reads back too).
-    out += std::to_string(static_cast<std::uint64_t>(magnitude));
-  } else if (d.point > 0) {
-    out.append(d.digits, 0, static_cast<std::size_t>(d.point)).append(".").append(d.digits, static_cast<std::size_t>(d.point));
-  } else {
-    out.append("0.").append(static_cast<std::size_t>(-d.point), '0').append(d.digits);
+    at[0] = digits[0];
+    at[1] = '.';
+    std::memcpy(at + 2, digits + 1, 8);
+    at += count > 1 ? count + 1 : 1;
+    *at++ = 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    // Below 100 for a single.
+    std::memcpy(at, digit_pairs + 2 * static_cast<std::size_t>(magnitude_of_exponent), 2);
+    return finish(at + 2);
   }
-  return out;
+  if (point >= count) {
+    // Whole: its exact digits, which may differ from the shortest beyond
+    // them ("67108872", not the "67108870" that reads back too).
+    const auto whole = static_cast<std::uint64_t>(std::bit_cast<float>(magnitude_bits));
+    const int whole_count = digit_count(whole);
+    put_digits(whole, whole_count, at);
+    return finish(at + whole_count);
+  }
+  if (point > 0) {
+    std::memcpy(at, digits, 10);
+    at[point] = '.';
+    std::memcpy(at + point + 1, digits + point, 10);
+    return finish(at + count + 1);
+  }
+  std::memcpy(at, "0.00000000000000", 16);
+  std::memcpy(at + 2 - point, digits, 10);
+  return finish(at + 2 - point + count);
 }
 
 }  // namespace vist

@@ -8,11 +8,22 @@
 
 namespace vist {
 
+// Room for the longest text: "-1.17549435e-38" and its like.
+inline constexpr int max_float_chars = 16;
+
 // The fewest significant digits that round to `value` when read (ties to
 // even), the nearest such decimal when there are several, written fixed or
 // with an exponent, whichever is shorter, fixed when they tie: "0.2105",
 // "1e+20", "1.5e-07", "-0", "67108872". A whole number written fixed is
-// written exactly. `value` must be finite.
-std::string shortest_text(float value);
+// written exactly. Written at `out` (at least max_float_chars of room),
+// without allocating, for writers of many figures; returns the end.
+// `value` must be finite.
+char* shortest_chars(float value, char* out);
+
+// The same text as a string.
+inline std::string shortest_text(float value) {
+  char text[max_float_chars];
+  return std::string(text, shortest_chars(value, text));
+}
 
 }  // namespace vist

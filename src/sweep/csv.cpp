@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "support/errors.h"
-#include "support/float_chars.h"
+#include "support/float_text.h"
 
 namespace vist {
 

@@ -13,7 +13,7 @@
 #include "model/tables.h"
 #include "model/whist.h"
 #include "support/arith.h"
-#include "support/float_chars.h"
+#include "support/float_text.h"
 #include "support/input_files.h"
 #include "sweep/options.h"
 

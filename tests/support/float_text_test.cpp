@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/shortest_reference.h"
+
 namespace vist {
 namespace {
 
@@ -59,6 +61,32 @@ TEST(ShortestText, AgreesWithToChars) {
       const auto end = std::to_chars(expected, expected + sizeof expected, signed_value).ptr;
       ASSERT_EQ(out, std::string(expected, end)) << std::bit_cast<std::uint32_t>(signed_value);
     }
+  }
+}
+
+// The same text as the reference's exact digit generation. Every single
+// was compared once (VIST_ALL_SINGLES=1 runs that again, in minutes); here
+// a spread of every 9973rd bit pattern, which passes through every
+// exponent, and the powers of two with their neighbours, whose rounding
+// intervals are lopsided. The text written into a buffer is the same.
+TEST(ShortestText, TheSameTextAsTheExactReference) {
+  const bool all = std::getenv("VIST_ALL_SINGLES") != nullptr;
+  const std::uint32_t stride = all ? 1 : 9973;
+  const auto check = [](float v) {
+    char text[max_float_chars];
+    const std::string chars(text, shortest_chars(v, text));
+    ASSERT_EQ(chars, testing::reference_shortest_text(v)) << std::bit_cast<std::uint32_t>(v);
+    ASSERT_EQ(shortest_text(v), chars);
+  };
+  for (std::uint64_t bits = 0; bits < 0x7F800000U; bits += stride) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    check(value);
+    check(-value);
+  }
+  for (int exponent = -149; exponent <= 127; ++exponent) {
+    const float power = std::ldexp(1.0F, exponent);
+    for (const float v : {power, std::nextafter(power, 0.0F), std::nextafter(power, 4 * power)})
+      check(v);
   }
 }
 
