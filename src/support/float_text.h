@@ -23,7 +23,7 @@ char* shortest_chars(float value, char* out);
 // The same text as a string.
 inline std::string shortest_text(float value) {
   char text[max_float_chars];
-  return std::string(text, shortest_chars(value, text));
+  return {text, shortest_chars(value, text)};
 }
 
 }  // namespace vist
