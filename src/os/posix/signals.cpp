@@ -192,17 +192,24 @@ SignalWatch::SignalWatch() {
   sigprocmask(SIG_SETMASK, nullptr, &old_mask_);
   const auto install = [this](int s, void (*handler)(int), int flags, const sigset_t& mask) {
     Saved saved{s, {}};
-    sigaction(s, nullptr, &saved.action);
-    // A signal ignored by whoever started us (a background job's SIGINT,
-    // nohup's SIGHUP, a SIGPIPE turned into EPIPE) stays ignored.
-    if (saved.action.sa_handler == SIG_IGN && s != SIGCONT && s != SIGWINCH) return;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = mask;
     action.sa_flags = flags;
-    sigaction(s, &action, nullptr);
+    // One call that also gives the old action; a signal ignored by whoever
+    // started us (a background job's SIGINT, nohup's SIGHUP, a SIGPIPE
+    // turned into EPIPE) is then ignored again at once and stays so.
+    sigaction(s, &action, &saved.action);
+    if (saved.action.sa_handler == SIG_IGN && s != SIGCONT && s != SIGWINCH) {
+      sigaction(s, &saved.action, nullptr);
+      return;
+    }
     saved_.push_back(saved);
   };
+  saved_.reserve(std::size(others) + fatal.size() + std::size(crashes));
+  // Held back while the handlers go in, so that none reaches ours before
+  // an ignored one is ignored again (which also drops it).
+  sigprocmask(SIG_BLOCK, &watched_, nullptr);
   sigset_t none;
   sigemptyset(&none);
   for (int s : others) install(s, on_signal, SA_RESTART, none);
