@@ -19,17 +19,27 @@ bool poll_writable(int fd, int timeout_ms) {
   }
 }
 
-}  // namespace
-
-ssize_t write_without_blocking(int fd, const void* data, std::size_t size) {
+// `call` once with O_NONBLOCK on the open file description, put back after.
+template <typename Call>
+ssize_t without_blocking(int fd, const Call& call) {
   const int flags = ::fcntl(fd, F_GETFL);
   const bool set_here = flags >= 0 && (flags & O_NONBLOCK) == 0;
   if (set_here) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const ssize_t n = ::write(fd, data, size);
-  const int write_errno = errno;
+  const ssize_t n = call();
+  const int call_errno = errno;
   if (set_here) ::fcntl(fd, F_SETFL, flags);
-  errno = write_errno;
+  errno = call_errno;
   return n;
+}
+
+}  // namespace
+
+ssize_t write_without_blocking(int fd, const void* data, std::size_t size) {
+  return without_blocking(fd, [&] { return ::write(fd, data, size); });
+}
+
+ssize_t read_without_blocking(int fd, void* data, std::size_t size) {
+  return without_blocking(fd, [&] { return ::read(fd, data, size); });
 }
 
 bool write_all(int fd, std::string_view bytes, const WaitWritable& wait, Writes writes) {

@@ -1,4 +1,5 @@
-// Writing all of a text to a file descriptor.
+// Writing all of a text to a file descriptor; one read or write that does
+// not block on a descriptor that does.
 #pragma once
 
 #include <sys/types.h>
@@ -33,5 +34,7 @@ bool write_within(int fd, std::string_view bytes, int timeout_ms, Writes writes 
 // set on the open file description for this call only, and put back
 // after it, so that whoever shares it finds it as it was.
 ssize_t write_without_blocking(int fd, const void* data, std::size_t size);
+// The same for one read(2): EAGAIN when nothing is there by then.
+ssize_t read_without_blocking(int fd, void* data, std::size_t size);
 
 }  // namespace vist

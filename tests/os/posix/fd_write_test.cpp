@@ -100,5 +100,23 @@ TEST(WriteAll, ABlockingDescriptorIsWrittenWithoutBlocking) {
   EXPECT_EQ(fcntl(pipe.fds[1], F_GETFL) & O_NONBLOCK, 0);
 }
 
+// The keys of a terminal shared with the shell: a read finds nothing
+// rather than waiting, and leaves the descriptor blocking.
+TEST(ReadWithoutBlocking, AnEmptyBlockingDescriptorSaysSoAtOnce) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  char byte = 0;
+  errno = 0;
+  EXPECT_EQ(read_without_blocking(fds[0], &byte, 1), -1);
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_EQ(fcntl(fds[0], F_GETFL) & O_NONBLOCK, 0);
+  ASSERT_EQ(write(fds[1], "k", 1), 1);
+  EXPECT_EQ(read_without_blocking(fds[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'k');
+  EXPECT_EQ(fcntl(fds[0], F_GETFL) & O_NONBLOCK, 0);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 }  // namespace
 }  // namespace vist
