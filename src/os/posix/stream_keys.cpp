@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "os/posix/fd_write.h"
 #include "os/posix/signals.h"
 
 namespace vist {
@@ -17,6 +18,7 @@ StreamKeys::StreamKeys(int fd, DecoderOptions options, SignalWatch* signals,
                        std::function<void()> before_wait)
     : fd_(fd),
       timed_(options.mode == DecoderMode::terminal),
+      terminal_(isatty(fd) == 1),
       queue_(options),
       signals_(signals),
       before_wait_(std::move(before_wait)) {}
@@ -88,16 +90,23 @@ void StreamKeys::count_waiting() {
 }
 
 // One byte at a time: a terminal in raw mode hands over everything typed,
-// the next command for the shell included, to a larger read.
+// the next command for the shell included, to a larger read. Never
+// blocking on a terminal: the bytes counted or seen there can be gone by
+// the read (a break or a suspension typed behind them flushes the input,
+// and so may another program), and a read that then waits for the next
+// key leaves every signal unattended meanwhile, the break that flushed
+// them included; waiting is the wait's, which signals end.
 void StreamKeys::read_byte() {
   if (waiting_ > 0) --waiting_;
   std::uint8_t byte = 0;
-  const ssize_t n = ::read(fd_, &byte, 1);
+  const ssize_t n = terminal_ ? read_without_blocking(fd_, &byte, 1) : ::read(fd_, &byte, 1);
   if (n == 1) {
     queue_.feed(translated(byte));
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The end of a pipe, or a terminal that hung up.
     queue_.end_of_input();
+  } else {
+    waiting_ = 0;  // what was counted is no longer there
   }
 }
 

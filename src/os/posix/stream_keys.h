@@ -49,6 +49,7 @@ class StreamKeys : public KeySource {
 
   int fd_;
   bool timed_;  // terminal mode: an open escape sequence ends after a silence
+  bool terminal_;  // the descriptor is one: its input may be flushed under a read
   KeyQueue queue_;
   SignalWatch* signals_;
   std::function<void()> before_wait_;

@@ -1,11 +1,19 @@
 #include "os/posix/stream_keys.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "os/posix/signals.h"
 #include "os/posix/stream_keys.h"
@@ -117,6 +125,79 @@ TEST_F(StreamKeysTest, ASigintIsABreakAndEndsAWait) {
   EXPECT_FALSE(keys.take_break());
   write_bytes("k");
   EXPECT_EQ(names(keys, 1), "k");
+}
+
+// A pseudo-terminal in raw mode: the keyboard's end, and the terminal a
+// program reads.
+struct RawPty {
+  RawPty() {
+    keyboard = posix_openpt(O_RDWR | O_NOCTTY);
+    if (keyboard < 0 || grantpt(keyboard) != 0 || unlockpt(keyboard) != 0) return;
+    terminal = open(ptsname(keyboard), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (terminal < 0 || tcgetattr(terminal, &raw) != 0) return;
+    cfmakeraw(&raw);
+    tcsetattr(terminal, TCSANOW, &raw);
+  }
+  ~RawPty() {
+    if (terminal >= 0) close(terminal);
+    if (keyboard >= 0) close(keyboard);
+  }
+  // Types `bytes` and waits until the terminal holds them all.
+  bool type(const std::string& bytes) const {
+    if (write(keyboard, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int count = 0;
+    while (ioctl(terminal, FIONREAD, &count) == 0 && count < static_cast<int>(bytes.size())) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return count == static_cast<int>(bytes.size());
+  }
+  int keyboard = -1;
+  int terminal = -1;
+};
+
+// Keys the terminal drops after they were counted and before they were
+// read (a break or a suspension typed behind them flushes its input, and
+// so may another program) must leave a wait that a signal ends, not a read
+// that holds every signal back until the next key.
+TEST(StreamKeysOnATerminal, KeysDroppedBeforeTheirReadLeaveAWaitThatASignalEnds) {
+  const RawPty pty;
+  ASSERT_GE(pty.terminal, 0);
+  SignalWatch signals;
+  int waits = 0;
+  StreamKeys keys(pty.terminal, DecoderOptions{DecoderMode::terminal, 0x7f, true}, &signals,
+                  [&] {
+                    if (++waits == 2) tcflush(pty.terminal, TCIFLUSH);  // "b" counted, not read
+                  });
+  ASSERT_TRUE(pty.type("ab"));
+  EXPECT_EQ(names(keys, 1), "a");
+
+  // A SIGINT from elsewhere while the key source waits; a key long after,
+  // should the signal have gone unseen.
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread elsewhere([&] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);  // the signal is the main thread's
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGINT);
+    std::unique_lock<std::mutex> held(lock);
+    if (!ended.wait_for(held, std::chrono::seconds(3), [&] { return done; }))
+      (void)!write(pty.keyboard, "z", 1);
+  });
+  const std::string got = names(keys, 1);
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    done = true;
+  }
+  ended.notify_one();
+  elsewhere.join();
+  EXPECT_EQ(got, "OTHER");
+  EXPECT_TRUE(keys.take_break());
 }
 
 }  // namespace
