@@ -58,7 +58,8 @@ class PtyTerminal {
 
   // Whether the program sleeps (in a wait: for a key, for the terminal).
   bool program_asleep() const;
-  // Typed bytes the program has not read yet.
+  // Typed bytes the program has not read yet. Those just typed count once
+  // the terminal has them, a moment after type() returns.
   int unread_input() const;
 
   // Flow control on the terminal's output (as Ctrl+S and Ctrl+Q with

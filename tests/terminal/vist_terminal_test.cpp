@@ -326,8 +326,12 @@ TEST(VistOnATerminal, ASignalOrABreakEndsARunWhoseOutputIsBlocked) {
     term.stop_output();
     term.type("0.3 0.2");
     // vist has taken a key and waits for the terminal to take its echo.
-    ASSERT_TRUE(term.wait_for([&] { return term.unread_input() < 7 && term.program_asleep(); }))
-        << c.what;
+    // Typed bytes reach the terminal's input a moment after they are typed:
+    // none there yet is no sign of a key taken.
+    ASSERT_TRUE(term.wait_for([&] {
+      const int unread = term.unread_input();
+      return unread > 0 && unread < 7 && term.program_asleep();
+    })) << c.what;
     if (c.by_break) term.type("\x03");
     else kill(term.pid(), SIGTERM);
     const bool ended = term.wait_exit_unread(2000);
