@@ -16,13 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "frontend/front_end.h"
-#include "frontend/options.h"
+#include "frontend/sweep_command.h"
 #include "os/posix/files.h"
 #include "sweep/options.h"
 #include "sweep/parallel_run.h"
@@ -249,36 +250,13 @@ void hold_closed_standard_descriptors() {
 
 int sweep(const std::vector<std::string_view>& arguments) {
   hold_closed_standard_descriptors();
-  const SweepOptions options = parse_sweep_options(arguments);
-  switch (options.action) {
-    case SweepOptions::Action::help: {
-      std::string reason;
-      if (write_output(sweep_help_text(), reason)) return 0;
-      if (!reason.empty()) write_error("vist sweep: cannot write the help: " + reason + "\n");
-      return 1;
-    }
-    case SweepOptions::Action::bad_usage:
-      write_error("vist sweep: " + options.problem + "\n" + sweep_usage_text() +
-                  "Try 'vist sweep --help' for more information.\n");
-      return 2;
-    case SweepOptions::Action::sweep: break;
-  }
+  SweepStart start = start_sweep(arguments, [](const std::string& folder) {
+    return std::make_unique<PosixFileOpener>(folder);
+  });
+  if (!start.sweep) return start.status;
+  const SweepOptions& options = start.options;
+  const std::unique_ptr<Sweep>& sweep = start.sweep;
   std::string problem;
-  std::optional<SweepPlan> plan = plan_sweep(options, problem);
-  if (!plan) {
-    write_error("vist sweep: " + problem + "\nTry 'vist sweep --help' for more information.\n");
-    return 2;
-  }
-
-  Options run_options;
-  run_options.tables = options.tables;
-  const std::string folder = tables_folder(run_options, std::getenv("VIST_TABLES"));
-  PosixFileOpener opener(folder);
-  const std::unique_ptr<Sweep> sweep = Sweep::prepare(std::move(*plan), opener, {folder}, problem);
-  if (!sweep) {
-    write_error("vist sweep: " + problem + "\n");
-    return 1;
-  }
 
   const StopSignals signals;
   stop_signal = 0;

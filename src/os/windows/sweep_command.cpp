@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "frontend/front_end.h"
-#include "frontend/options.h"
+#include "frontend/sweep_command.h"
 #include "os/windows/break_watch.h"
 #include "os/windows/files.h"
 #include "os/windows/handle_write.h"
@@ -153,36 +153,14 @@ class Progress {
 }  // namespace
 
 int sweep(const std::vector<std::string_view>& arguments) {
-  const SweepOptions options = parse_sweep_options(arguments);
-  switch (options.action) {
-    case SweepOptions::Action::help: {
-      std::string reason;
-      if (write_output(sweep_help_text(), reason)) return 0;
-      if (!reason.empty()) write_error("vist sweep: cannot write the help: " + reason + "\n");
-      return 1;
-    }
-    case SweepOptions::Action::bad_usage:
-      write_error("vist sweep: " + options.problem + "\n" + sweep_usage_text() +
-                  "Try 'vist sweep --help' for more information.\n");
-      return 2;
-    case SweepOptions::Action::sweep: break;
-  }
+  SweepStart start = start_sweep(arguments, [](const std::string& folder) {
+    return std::make_unique<windows::WindowsFileOpener>(
+        folder.empty() ? std::nullopt : std::optional(folder));
+  });
+  if (!start.sweep) return start.status;
+  const SweepOptions& options = start.options;
+  const std::unique_ptr<Sweep>& sweep = start.sweep;
   std::string problem;
-  std::optional<SweepPlan> plan = plan_sweep(options, problem);
-  if (!plan) {
-    write_error("vist sweep: " + problem + "\nTry 'vist sweep --help' for more information.\n");
-    return 2;
-  }
-
-  Options run_options;
-  run_options.tables = options.tables;
-  const std::string folder = tables_folder(run_options, std::getenv("VIST_TABLES"));
-  windows::WindowsFileOpener opener(folder.empty() ? std::nullopt : std::optional(folder));
-  const std::unique_ptr<Sweep> sweep = Sweep::prepare(std::move(*plan), opener, {folder}, problem);
-  if (!sweep) {
-    write_error("vist sweep: " + problem + "\n");
-    return 1;
-  }
 
   windows::BreakWatch breaks;
   Output output;
