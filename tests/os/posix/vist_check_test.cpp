@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "golden/golden_screens.h"
+#include "os/posix/vist_binary.h"
 #include "support/saved_text.h"
 
 namespace {
@@ -19,55 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 using vist::testing::SavedAs;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
+using vist::testing::Launch;
+using vist::testing::Result;
 
 // vist in `dir` with `input` as its whole standard input; VIST_TABLES set
 // to `tables_variable` when it is not null.
 Result run_vist(const std::vector<std::string>& args, const std::string& dir,
                 const std::string& input = "", const char* tables_variable = nullptr) {
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
-  (void)!write(in[1], input.data(), input.size());
-  close(in[1]);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd = 3; fd < 64; ++fd) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (tables_variable != nullptr) setenv("VIST_TABLES", tables_variable, 1);
-    else unsetenv("VIST_TABLES");
-    std::vector<char*> argv{const_cast<char*>(VIST_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(VIST_BINARY, argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  Result result;
-  result.out = read_all(out[0]);
-  result.err = read_all(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
+  Launch launch;
+  launch.input = input;
+  launch.dir = dir;
+  launch.args = args;
+  launch.tables_variable = tables_variable;
+  return vist::testing::run_vist(launch);
 }
 
 std::string file_text(const fs::path& path) {
