@@ -3,6 +3,8 @@
 // gives the opener of its tables folder, runs the points and writes them.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,5 +30,22 @@ struct SweepStart {
 // with status 1.
 SweepStart start_sweep(const std::vector<std::string_view>& arguments,
                        const std::function<std::unique_ptr<FileOpener>(const std::string&)>& open_folder);
+
+// "  37% [#######.............] 3,700,000 of 10,000,000 points  1.52 M/s  0:04 left"
+// on standard error, once the sweep has taken half a second and only where
+// standard error is a terminal or console (`shown`); redrawn at most ten
+// times a second, over the line before, and blanked at the end.
+class SweepProgress {
+ public:
+  SweepProgress(std::uint64_t total, bool shown);
+  void update(std::uint64_t done);
+  void clear();
+
+ private:
+  std::uint64_t total_;
+  bool shown_;
+  std::size_t width_ = 0;  // of the line on the screen, 0 when none is
+  std::chrono::steady_clock::time_point start_, last_;
+};
 
 }  // namespace vist

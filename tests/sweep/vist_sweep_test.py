@@ -316,7 +316,8 @@ class SweepTest(unittest.TestCase):
         os.close(master)
         self.assertEqual(process.wait(timeout=60), 130)
         self.assertRegex(output.decode(), r"\d+% \[#*\.*\] [\d,]+ of 10,000,001 points .*/s +\d+:\d\d left")
-        self.assertTrue(output.endswith(b"\r\x1b[K"), output[-40:])
+        # Blanked at the end, the cursor back at the start of the line.
+        self.assertRegex(output, rb"\r +\r$")
         # Not a terminal: no word at all.
         quiet = [BINARY, "sweep", "--system", "1", "--contract", "9", "--p-n", "0:1:0.00001", "--p-n2", "0.2",
                  "--jobs", "1", "-o", "/dev/null"]

@@ -166,64 +166,11 @@ class Output {
   int error_ = 0;
 };
 
-// "  37% [#######.............]  3,700,000 of 10,000,000 points  1.52 M/s  0:04 left"
-// on standard error, once the sweep has taken half a second, when that is a
-// terminal; redrawn at most ten times a second and cleared at the end.
-class Progress {
- public:
-  explicit Progress(std::uint64_t total)
-      : total_(total), on_terminal_(::isatty(STDERR_FILENO) == 1 && !dumb_terminal()),
-        start_(std::chrono::steady_clock::now()), last_(start_) {}
-
-  void update(std::uint64_t done) {
-    if (!on_terminal_ || done >= total_) return;
-    const auto now = std::chrono::steady_clock::now();
-    const double elapsed = std::chrono::duration<double>(now - start_).count();
-    if (elapsed < 0.5 || (shown_ && now - last_ < std::chrono::milliseconds(100))) return;
-    last_ = now;
-    shown_ = true;
-    const double rate = static_cast<double>(done) / elapsed;
-    const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
-    const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total_));
-    std::string bar(20, '.');
-    for (int i = 0; i < percent / 5; ++i) bar[static_cast<std::size_t>(i)] = '#';
-    char text[160];
-    const auto seconds = std::llround(left);
-    std::snprintf(text, sizeof text, "\r%4d%% [%s] %s of %s points  %s/s  %lld:%02lld left\x1b[K", percent,
-                  bar.c_str(), grouped(done).c_str(), grouped(total_).c_str(), rate_text(rate).c_str(),
-                  seconds / 60, seconds % 60);
-    write_error(text);
-  }
-
-  void clear() {
-    if (shown_) write_error("\r\x1b[K");
-    shown_ = false;
-  }
-
- private:
-  // TERM=dumb cannot go back over a line.
-  static bool dumb_terminal() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strcmp(term, "dumb") == 0;
-  }
-  static std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
-  }
-  static std::string rate_text(double rate) {
-    char text[32];
-    if (rate >= 1e6) std::snprintf(text, sizeof text, "%.2f M", rate / 1e6);
-    else if (rate >= 1e3) std::snprintf(text, sizeof text, "%.1f k", rate / 1e3);
-    else std::snprintf(text, sizeof text, "%.0f ", rate);
-    return text;
-  }
-
-  std::uint64_t total_;
-  bool shown_ = false;
-  bool on_terminal_;
-  std::chrono::steady_clock::time_point start_, last_;
-};
+// TERM=dumb cannot go back over a line.
+bool dumb_terminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
 
 int processors() {
   cpu_set_t set;
@@ -265,7 +212,7 @@ int sweep(const std::vector<std::string_view>& arguments) {
     write_error("vist sweep: " + problem + "\n");
     return 1;
   }
-  Progress progress(sweep->count());
+  SweepProgress progress(sweep->count(), ::isatty(STDERR_FILENO) == 1 && !dumb_terminal());
   SweepOutput out;
   out.put = [&output](std::string_view bytes) { return output.put(bytes); };
   out.stopped = [] { return stop_signal != 0; };

@@ -113,43 +113,6 @@ class Output {
   DWORD error_ = 0;
 };
 
-// The points done, the rate and the time left on a console's standard
-// error, once the sweep has taken half a second; blanked at the end.
-class Progress {
- public:
-  explicit Progress(std::uint64_t total)
-      : total_(total), console_(windows::is_console(GetStdHandle(STD_ERROR_HANDLE))),
-        start_(std::chrono::steady_clock::now()), last_(start_) {}
-
-  void update(std::uint64_t done) {
-    if (!console_ || done >= total_) return;
-    const auto now = std::chrono::steady_clock::now();
-    const double elapsed = std::chrono::duration<double>(now - start_).count();
-    if (elapsed < 0.5 || (shown_ && now - last_ < std::chrono::milliseconds(100))) return;
-    last_ = now;
-    shown_ = true;
-    const double rate = static_cast<double>(done) / elapsed;
-    const auto left = static_cast<long long>(rate > 0 ? static_cast<double>(total_ - done) / rate + 0.5 : 0);
-    char text[120];
-    std::snprintf(text, sizeof text, "\r%4d%%  %llu of %llu points  %.0f points/s  %lld:%02lld left    ",
-                  static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total_)),
-                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(total_), rate,
-                  left / 60, left % 60);
-    write_error(text);
-  }
-
-  void clear() {
-    if (shown_) write_error("\r" + std::string(78, ' ') + "\r");
-    shown_ = false;
-  }
-
- private:
-  std::uint64_t total_;
-  bool console_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point start_, last_;
-};
-
 }  // namespace
 
 int sweep(const std::vector<std::string_view>& arguments) {
@@ -168,7 +131,7 @@ int sweep(const std::vector<std::string_view>& arguments) {
     write_error("vist sweep: " + problem + "\n");
     return 1;
   }
-  Progress progress(sweep->count());
+  SweepProgress progress(sweep->count(), windows::is_console(GetStdHandle(STD_ERROR_HANDLE)));
   SweepOutput out;
   out.put = [&output](std::string_view bytes) { return output.put(bytes); };
   out.stopped = [&breaks] { return breaks.pending(); };
