@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "frontend/front_end.h"
-#include "frontend/sweep_command.h"
 #include "os/posix/files.h"
+#include "sweep/command.h"
 #include "sweep/options.h"
 #include "sweep/parallel_run.h"
 #include "sweep/sweep.h"

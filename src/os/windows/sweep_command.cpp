@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "frontend/front_end.h"
-#include "frontend/sweep_command.h"
 #include "os/windows/break_watch.h"
 #include "os/windows/files.h"
 #include "os/windows/handle_write.h"
 #include "os/windows/utf16.h"
+#include "sweep/command.h"
 #include "sweep/options.h"
 #include "sweep/parallel_run.h"
 #include "sweep/sweep.h"

@@ -1,4 +1,4 @@
-#include "frontend/sweep_command.h"
+#include "sweep/command.h"
 
 #include <algorithm>
 #include <cmath>
